@@ -16,8 +16,6 @@ struct InstalledPluginCase
     const char* searchDirVariable;
 };
 
-std::ostream& operator<< (std::ostream& os, const InstalledPluginCase& c) { return os << c.formatName; }
-
 struct HostedInstalledPluginTest : ::testing::TestWithParam<InstalledPluginCase>
 {
 };
@@ -73,4 +71,5 @@ TEST_P (HostedInstalledPluginTest, HostFindsLoadsAndRunsTheInstalledPlugin)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedInstalledPluginTest,
                           ::testing::Values (InstalledPluginCase { "VST3", "CORVANE_VST3_SEARCH_DIR" },
-                                             InstalledPluginCase { "LV2", "CORVANE_LV2_SEARCH_DIR" }));
+                                             InstalledPluginCase { "LV2", "CORVANE_LV2_SEARCH_DIR" }),
+                          [] (const auto& info) { return std::string (info.param.formatName); });

@@ -23,7 +23,7 @@ check_layout()
     local vst3="$1" lv2="$2" bin="$3" share="$4"
     expect_file "$vst3/Corvane.vst3/Contents/x86_64-linux/Corvane.so"
     expect_file "$lv2/Corvane.lv2/manifest.ttl"
-    expect_file "$lv2/Corvane.lv2/Corvane.so"
+    expect_file "$lv2/Corvane.lv2/libCorvane.so"
     expect_executable "$bin/corvane"
     expect_executable "$bin/corvane-render"
     expect_file "$share/applications/corvane.desktop"
