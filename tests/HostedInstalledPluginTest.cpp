@@ -72,4 +72,4 @@ TEST_P (HostedInstalledPluginTest, HostFindsLoadsAndRunsTheInstalledPlugin)
 INSTANTIATE_TEST_SUITE_P (Formats, HostedInstalledPluginTest,
                           ::testing::Values (InstalledPluginCase { "VST3", "CORVANE_VST3_SEARCH_DIR" },
                                              InstalledPluginCase { "LV2", "CORVANE_LV2_SEARCH_DIR" }),
-                          [] (const auto& info) { return std::string (info.param.formatName); });
+                          [] (const auto& testCase) { return std::string (testCase.param.formatName); });
