@@ -16,6 +16,9 @@ struct InstalledPluginCase
     const char* searchDirVariable;
 };
 
+// Keeps the test names CTest shows stable and readable.
+void PrintTo (const InstalledPluginCase& c, std::ostream* os) { *os << c.formatName; }
+
 struct HostedInstalledPluginTest : ::testing::TestWithParam<InstalledPluginCase>
 {
 };
