@@ -339,7 +339,12 @@ TEST_F (RenderToolTest, ErrorsExitCleanlyAndWriteNothing)
         const auto run = runTool (c.arguments);
         EXPECT_EQ (run.exitCode, c.exitCode) << c.arguments.joinIntoString (" ");
         EXPECT_TRUE (run.err.contains (c.mentions)) << run.err;
-        EXPECT_EQ (run.err.trim().indexOf ("\n"), run.exitCode == 2 ? run.err.trim().indexOf ("\nusage:") : -1) << run.err;
+        // One line of complaint; a Debug build's banner may come with it, but no second complaint.
+        const auto lines = juce::StringArray::fromLines (run.err);
+        EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const juce::String& line)
+                                  { return line.startsWith ("corvane-render:"); }),
+                   1)
+            << run.err;
         EXPECT_EQ (out.loadFileAsString(), "keep me") << c.arguments.joinIntoString (" ");
     }
     folder.getSiblingFile (folder.getFileName() + ".wav").deleteRecursively();

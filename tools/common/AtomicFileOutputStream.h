@@ -31,9 +31,13 @@ public:
     /** The size of the file so far: one past the furthest byte written. */
     juce::int64 getLength() const noexcept { return length; }
 
+    /** Nothing to do: there is no buffer, and commit() syncs the disk. */
     void flush() override {}
+    /** Moves the write position, e.g. back to a header. False after any failure. */
     bool setPosition (juce::int64 newPosition) override;
+    /** The byte that the next write() goes to. */
     juce::int64 getPosition() override { return position; }
+    /** Writes all the bytes or fails; false after any failure. */
     bool write (const void* data, size_t numBytes) override;
 
 private:

@@ -50,7 +50,6 @@ public:
     double getSegmentSeconds() const noexcept { return segmentSamples / sampleRate; }
     /** Seconds of audio analysed. */
     double getSeconds() const noexcept { return (double) totalSamples / sampleRate; }
-    double getSampleRate() const noexcept { return sampleRate; }
 
     /** Long-term average power per bin of the input and output, each the mean of its two channels,
         and of the two mono fold-downs. */
@@ -58,6 +57,7 @@ public:
     std::vector<double> outputSpectrum() const;
     std::vector<double> inputFoldDownSpectrum() const { return inputFold.averagePower(); }
     std::vector<double> outputFoldDownSpectrum() const { return outputFold.averagePower(); }
+    /** Width of one spectrum bin in Hz. */
     double getBinHz() const noexcept { return inputFold.getBinHz(); }
 
     /** The output fold-down's broadband level against the input's, in dB. */

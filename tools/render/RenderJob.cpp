@@ -25,6 +25,14 @@ RenderFailure usageFailure (const juce::String& message)
     return {RenderFailure::usageError, message};
 }
 
+juce::String durationText (double seconds)
+{
+    if (seconds < 120.0)
+        return juce::String (seconds, 2) + " s";
+    const auto whole = juce::roundToInt (seconds);
+    return juce::String (whole / 3600) + ":" + juce::String (whole / 60 % 60).paddedLeft ('0', 2) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+}
+
 RenderFailure cannotWrite (const juce::String& what, const juce::File& target, const juce::String& why)
 {
     return ioFailure ("cannot write " + what + " '" + target.getFullPathName() + "': " + why);
@@ -203,7 +211,7 @@ std::optional<RenderFailure> RenderJob::writePlot (const RenderAnalysis& analysi
     juce::String details;
     const auto wholeKilohertz = std::fmod (sampleRate, 1000.0) == 0.0;
     details << juce::String (sampleRate / 1000.0, wholeKilohertz ? 0 : 1) << " kHz, " << (numChannels == 1 ? "mono" : "stereo")
-            << " in, " << juce::String (analysis.getSeconds(), 2) << " s, latency " << report.latencySamples << " samples "
+            << " in, " << durationText (analysis.getSeconds()) << ", latency " << report.latencySamples << " samples "
             << (options.raw ? "(not compensated)" : "(compensated)") << ", block " << options.blockSize
             << (truncated ? ", input truncated" : "");
     const RenderPlot::Caption caption{"Corvane render: " + inputName(), describeChangedSettings(), details};

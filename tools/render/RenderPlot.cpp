@@ -15,7 +15,7 @@ constexpr float frameInset = 14.0f, titleHeight = 30.0f, axisLabelWidth = 58.0f,
 constexpr double lowestHz = 20.0, highestHz = 20000.0;
 constexpr double smoothingOctaves = 1.0 / 6.0; // readable curves that keep a ringing peak visible
 constexpr int spectrumPoints = 600;
-constexpr double spectrumRangeDb = 90.0;
+constexpr double spectrumRangeDb = 80.0;
 // Fold-down deviations within these bounds pass unnoticed and are mild; beyond them they colour the sound.
 constexpr double inaudibleDeviationDb = 1.0, mildDeviationDb = 3.0;
 // The side-to-mid chart spans from nearly mono to more side than mid.
@@ -210,7 +210,7 @@ void RenderPlot::drawTimeline (juce::Graphics& g, juce::Rectangle<int> bounds, c
                                                                                                 : "energy of (L-R)/2 against (L+R)/2, dB";
     const auto chart = drawFrame (g, bounds, title, note, 0.0, seconds, yMin, yMax, false);
     drawTimeAxis (g, chart);
-    drawValueAxis (g, chart, isCorrelation ? 0.5 : niceStep (yMax - yMin, 5), isCorrelation ? "" : "dB");
+    drawValueAxis (g, chart, isCorrelation ? 0.5 : niceStep (yMax - yMin, 4), isCorrelation ? "" : "dB");
 
     // Each pixel column merges the segments it covers, so long files keep every peak.
     const auto columns = juce::roundToInt (chart.area.getWidth());
