@@ -3,6 +3,7 @@
 
 #include "editor/CorvaneUlmiraArt.h"
 #include "tools/artwork/ArtworkTextures.h"
+#include "tools/common/PngFileWriter.h"
 
 #include <cmath>
 #include <iostream>
@@ -385,13 +386,6 @@ juce::Image makeSliderThumb()
     strokeBevel (g, dimple, dimpleArea, 2.0f, 0.0f, 0.0f);
     return thumb;
 }
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile(); // a FileOutputStream appends to an existing file
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -410,9 +404,9 @@ int main (int argc, char** argv)
 
     for (const auto& [name, image] : images)
     {
-        if (! writePng (image, folder.getChildFile (name)))
+        if (const auto written = PngFileWriter::write (image, folder.getChildFile (name)); written.failed())
         {
-            std::cerr << "could not write " << name << '\n';
+            std::cerr << "could not write " << name << ": " << written.getErrorMessage() << '\n';
             return 1;
         }
         std::cout << name << ' ' << image.getWidth() << 'x' << image.getHeight() << '\n';

@@ -1,5 +1,7 @@
+#include "tools/render/RenderHelp.h"
 #include "tools/render/RenderJob.h"
 
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -10,7 +12,7 @@ constexpr double progressBarMinimumSeconds = 20.0;
 
 OfflineRenderer::Progress progressBar (double inputSeconds)
 {
-    if (! isatty (STDERR_FILENO) || inputSeconds < progressBarMinimumSeconds)
+    if (!isatty (STDERR_FILENO) || inputSeconds < progressBarMinimumSeconds)
         return {};
 
     return [lastShown = -1] (double fraction) mutable
@@ -28,6 +30,8 @@ OfflineRenderer::Progress progressBar (double inputSeconds)
 
 int main (int argc, char* argv[])
 {
+    // Past a file size limit a write should fail and be reported, not kill the tool mid-file.
+    std::signal (SIGXFSZ, SIG_IGN);
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray arguments;
@@ -36,15 +40,26 @@ int main (int argc, char* argv[])
 
     RenderFailure failure;
     const auto options = RenderCommandLine::parse (arguments, failure);
-    if (! options)
+    if (!options)
     {
-        std::cerr << "corvane-render: " << failure.message << "\n" << RenderCommandLine::usage() << std::endl;
+        std::cerr << "corvane-render: " << failure.message << "\n"
+                  << RenderCommandLine::usage() << std::endl;
         return failure.exitCode;
+    }
+    if (options->showHelp)
+    {
+        std::cout << RenderHelp::text() << std::flush;
+        return 0;
+    }
+    if (options->showVersion)
+    {
+        std::cout << "corvane-render " << CORVANE_VERSION << std::endl;
+        return 0;
     }
 
     RenderJob job (*options);
     auto jobFailure = job.load();
-    if (! jobFailure)
+    if (!jobFailure)
         jobFailure = job.render (progressBar (job.getInputSeconds()));
     if (jobFailure)
     {

@@ -4,6 +4,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
+#include "tools/common/PngFileWriter.h"
 #include "tools/render/DemoPhrase.h"
 
 #include <iostream>
@@ -11,10 +12,10 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 400;      // four blocks per 33 ms timer tick (1600 samples)
+constexpr int blockSize = 400; // four blocks per 33 ms timer tick (1600 samples)
 constexpr int blocksPerTick = 4;
-constexpr int ticks = 120;          // four seconds of audio and animation
-constexpr int settleTicks = 60;     // the meters and the emblem's activity have settled after two seconds
+constexpr int ticks = 120;      // four seconds of audio and animation
+constexpr int settleTicks = 60; // the meters and the emblem's activity have settled after two seconds
 
 // Plays the demo phrase block by block, from the start again when it runs out.
 void runBlocks (CorvaneAudioProcessor& processor, const juce::AudioBuffer<float>& phrase, int& position, int count)
@@ -40,13 +41,6 @@ CorvaneAudioProcessorEditor::UlmiraStage* findStage (juce::Component& editor)
     return nullptr;
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile(); // a FileOutputStream appends to an existing file
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -85,9 +79,10 @@ int main (int argc, char** argv)
     editor.reset();
     processor.releaseResources();
 
-    if (! writePng (snapshot, output))
+    output.getParentDirectory().createDirectory();
+    if (const auto written = PngFileWriter::write (snapshot, output); written.failed())
     {
-        std::cerr << "could not write " << output.getFullPathName() << '\n';
+        std::cerr << "could not write " << output.getFullPathName() << ": " << written.getErrorMessage() << '\n';
         return 1;
     }
     std::cout << output.getFullPathName() << ' ' << snapshot.getWidth() << 'x' << snapshot.getHeight() << '\n';

@@ -1,102 +1,126 @@
 #include "tools/render/RenderJob.h"
 
 #include "processor/SavedStateReader.h"
+#include "tools/common/AtomicFileOutputStream.h"
+#include "tools/common/PngFileWriter.h"
 #include "tools/render/DemoPhrase.h"
+#include "tools/render/RenderAnalysis.h"
+#include "tools/render/RenderPlot.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <cmath>
+#include <iostream>
 
 namespace
 {
 constexpr double demoSampleRate = 48000.0;
-constexpr int outputBitsPerSample = 32; // written as IEEE float
+// Rates the processor is built for; beyond them its filters and frame sizes make no sense.
+constexpr double lowestSampleRate = 8000.0, highestSampleRate = 384000.0;
 
-RenderFailure ioFailure (const juce::String& message) { return { RenderFailure::ioError, message }; }
-RenderFailure usageFailure (const juce::String& message) { return { RenderFailure::usageError, message }; }
-
-RenderFailure cannotWrite (const juce::File& target, const juce::String& why)
+RenderFailure ioFailure (const juce::String& message)
 {
-    return ioFailure ("cannot write output '" + target.getFullPathName() + "': " + why);
+    return {RenderFailure::ioError, message};
+}
+RenderFailure usageFailure (const juce::String& message)
+{
+    return {RenderFailure::usageError, message};
+}
+
+juce::String durationText (double seconds)
+{
+    if (seconds < 120.0)
+        return juce::String (seconds, 2) + " s";
+    const auto whole = juce::roundToInt (seconds);
+    return juce::String (whole / 3600) + ":" + juce::String (whole / 60 % 60).paddedLeft ('0', 2) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+}
+
+RenderFailure cannotWrite (const juce::String& what, const juce::File& target, const juce::String& why)
+{
+    return ioFailure ("cannot write " + what + " '" + target.getFullPathName() + "': " + why);
 }
 } // namespace
 
-RenderJob::RenderJob (RenderOptions optionsToUse) : options (std::move (optionsToUse)) {}
+RenderJob::RenderJob (RenderOptions optionsToUse)
+    : options (std::move (optionsToUse)) {}
 
 std::optional<RenderFailure> RenderJob::load()
 {
-    if (auto failure = checkOutputTarget())
+    if (auto failure = checkOutputs())
         return failure;
-    if (auto failure = loadInput())
+    if (auto failure = openInput())
+        return failure;
+    if (auto failure = checkInput())
         return failure;
     return applyParameters();
 }
 
-std::optional<RenderFailure> RenderJob::checkOutputTarget() const
+std::optional<RenderFailure> RenderJob::checkOutputs()
 {
-    const auto& target = options.outputFile;
-    if (target == juce::File())
-        return std::nullopt;
-    if (target.isDirectory())
-        return cannotWrite (target, "it is a folder");
-    if (! target.getParentDirectory().isDirectory())
-        return cannotWrite (target, "its folder does not exist");
-    return std::nullopt;
-}
-
-std::optional<RenderFailure> RenderJob::render (const OfflineRenderer::Progress& progress)
-{
-    const auto result = OfflineRenderer::render (*processor, input, sampleRate, options.blockSize, options.monoBus, ! options.raw, progress);
-
-    // The measurements compare signals that line up, so a raw render is shifted by its latency first.
-    juce::AudioBuffer<float> aligned (2, input.getNumSamples());
-    aligned.clear();
-    const auto shift = options.raw ? result.latencySamples : 0;
-    for (int ch = 0; ch < 2; ++ch)
-        if (input.getNumSamples() > shift)
-            aligned.copyFrom (ch, 0, result.output, ch, shift, input.getNumSamples() - shift);
-
-    report = RenderReport::measure (input, aligned);
-    report.latencySamples = result.latencySamples;
-    report.largestReductionDb = result.largestReductionDb;
-    report.speedTimesRealTime = result.processingSeconds > 0.0 ? inputSeconds / result.processingSeconds : 0.0;
-
     if (options.outputFile != juce::File())
-        return writeOutput (result.output);
+    {
+        const auto chosen = AudioFileWriter::containerFor (options.outputFile);
+        if (!chosen)
+            return usageFailure ("cannot tell the format of output '" + options.outputFile.getFileName() + "': name it .wav or .flac");
+        container = *chosen;
+        encoding = options.encoding.value_or (AudioFileWriter::defaultEncoding (container));
+        if (!AudioFileWriter::canHold (container, encoding))
+            return usageFailure ("FLAC holds 16 or 24 bits; --bits 32f needs a .wav output");
+        if (const auto check = AtomicFileOutputStream::checkTarget (options.outputFile); check.failed())
+            return cannotWrite ("output", options.outputFile, check.getErrorMessage());
+    }
+    if (options.plotFile != juce::File())
+    {
+        if (!options.plotFile.hasFileExtension ("png"))
+            return usageFailure ("--plot draws a PNG picture: name it .png, not '" + options.plotFile.getFileName() + "'");
+        if (const auto check = AtomicFileOutputStream::checkTarget (options.plotFile); check.failed())
+            return cannotWrite ("plot", options.plotFile, check.getErrorMessage());
+    }
     return std::nullopt;
 }
 
-std::optional<RenderFailure> RenderJob::loadInput()
+std::optional<RenderFailure> RenderJob::openInput()
 {
     if (options.inputFile == juce::File())
     {
+        demo = DemoPhrase::render (demoSampleRate);
         sampleRate = demoSampleRate;
-        input = DemoPhrase::render (sampleRate);
-    }
-    else
-    {
-        if (! options.inputFile.existsAsFile())
-            return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': no such file");
-
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.inputFile));
-        if (reader == nullptr || reader->sampleRate <= 0.0)
-            return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': not a readable WAV file");
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-            return usageFailure ("input '" + options.inputFile.getFileName() + "' has " + juce::String (reader->numChannels)
-                                 + " channels; only mono and stereo are supported");
-        if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-            return ioFailure ("input '" + options.inputFile.getFileName() + "' is too long");
-
-        sampleRate = reader->sampleRate;
-        input.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        if (! reader->read (&input, 0, input.getNumSamples(), 0, true, true))
-            return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': the file is damaged");
+        numChannels = demo.getNumChannels();
+        expectedLength = demo.getNumSamples();
+        return std::nullopt;
     }
 
-    if (options.monoBus && input.getNumChannels() != 1)
-        return usageFailure ("--mono-bus needs a mono input, but '" + options.inputFile.getFileName() + "' is stereo");
+    if (!options.inputFile.existsAsFile())
+        return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': no such file");
+    juce::String error;
+    reader = AudioFileReader::open (options.inputFile.createInputStream(), error);
+    if (reader == nullptr)
+        return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': " + error);
+    sampleRate = reader->getSampleRate();
+    numChannels = reader->getNumChannels();
+    expectedLength = reader->getLengthInFrames();
+    return checkTruncation();
+}
 
-    inputSeconds = input.getNumSamples() / sampleRate;
+std::optional<RenderFailure> RenderJob::checkInput()
+{
+    if (numChannels > 2)
+        return usageFailure ("input '" + inputName() + "' has " + juce::String (numChannels) + " channels; only mono and stereo are supported");
+    if (sampleRate < lowestSampleRate || sampleRate > highestSampleRate)
+        return usageFailure ("input '" + inputName() + "' has a sample rate of " + juce::String (sampleRate) + " Hz; rates from " + juce::String (lowestSampleRate) + " to " + juce::String (highestSampleRate) + " Hz are supported");
+    if (options.monoBus && numChannels != 1)
+        return usageFailure ("--mono-bus needs a mono input, but '" + inputName() + "' is stereo");
+    return std::nullopt;
+}
+
+std::optional<RenderFailure> RenderJob::checkTruncation()
+{
+    const auto why = reader != nullptr ? reader->getTruncation() : juce::String();
+    if (why.isEmpty() || std::exchange (truncated, true))
+        return std::nullopt;
+
+    const auto what = "input is truncated: '" + options.inputFile.getFullPathName() + "': " + why;
+    if (!options.allowTruncated)
+        return ioFailure (what + " (--allow-truncated renders what is there)");
+    std::cerr << "corvane-render: " << what << "; rendering what is there" << std::endl;
     return std::nullopt;
 }
 
@@ -105,9 +129,9 @@ std::optional<RenderFailure> RenderJob::applyParameters()
     if (options.stateFile != juce::File())
     {
         juce::MemoryBlock blob;
-        if (! options.stateFile.loadFileAsData (blob))
+        if (!options.stateFile.loadFileAsData (blob))
             return ioFailure ("cannot read state file '" + options.stateFile.getFullPathName() + "'");
-        if (! SavedStateReader::read (blob.getData(), (int) blob.getSize(), processor->parameters).isValid())
+        if (!SavedStateReader::read (blob.getData(), (int) blob.getSize(), processor->parameters).isValid())
             return ioFailure ("state file '" + options.stateFile.getFullPathName() + "' is not a saved Corvane state");
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
     }
@@ -115,34 +139,99 @@ std::optional<RenderFailure> RenderJob::applyParameters()
     // Values go through the parameter, so they are clamped and snapped exactly like host automation.
     for (const auto& [id, value] : options.parameterValues)
     {
-        if (! processor->setParameterRawValue (id, value))
-            return usageFailure ("unknown parameter '" + id + "'");
+        if (!processor->setParameterRawValue (id, value))
+            return usageFailure ("unknown parameter '" + id + "' (corvane-render --help lists them)");
     }
     return std::nullopt;
 }
 
-std::optional<RenderFailure> RenderJob::writeOutput (const juce::AudioBuffer<float>& output) const
+std::optional<RenderFailure> RenderJob::render (const OfflineRenderer::Progress& progress)
 {
-    const auto& target = options.outputFile;
-    // Written next to the target and renamed over it at the end: a partial file never replaces a good one.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    std::unique_ptr<AtomicFileOutputStream> stream;
+    std::unique_ptr<AudioFileWriter> writer;
+    if (options.outputFile != juce::File())
     {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            return cannotWrite (target, "the folder is not writable");
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, 2, outputBitsPerSample, {}, 0));
+        stream = std::make_unique<AtomicFileOutputStream> (options.outputFile);
+        juce::String error = stream->getStatus().getErrorMessage();
+        if (error.isEmpty())
+            writer = AudioFileWriter::open (*stream, container, encoding, sampleRate, 2, expectedLength, error);
         if (writer == nullptr)
-            return cannotWrite (target, "the WAV writer refused the format");
-        stream.release(); // the writer owns the stream now
-
-        if (! writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples()) || ! writer->flush())
-            return cannotWrite (target, "the disk refused the data");
+            return cannotWrite ("output", options.outputFile, error);
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return cannotWrite (target, "could not replace the file");
+    RenderAnalysis analysis (sampleRate);
+    OfflineRenderer::Sinks sinks{[&] (const juce::AudioBuffer<float>& block, int numSamples)
+                                 { return writer == nullptr || writer->write (block, numSamples); },
+                                 [&] (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int numSamples, float reductionDb)
+                                 { analysis.add (input, output, numSamples, reductionDb); }};
+    const OfflineRenderer::Settings settings{sampleRate, options.blockSize, options.monoBus, !options.raw};
+    const auto summary = OfflineRenderer::stream (*processor, settings, makeSource(), sinks, progress);
+
+    // A stream cut short usually also trips the decoder where it stops; it is the cut that matters.
+    if (auto failure = checkTruncation())
+        return failure;
+    if (!truncated && reader != nullptr && reader->getReadError().isNotEmpty())
+        return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': " + reader->getReadError());
+    if (writer != nullptr)
+    {
+        if (const auto error = writer->finish(); error.isNotEmpty())
+            return cannotWrite ("output", options.outputFile, error);
+        if (const auto committed = stream->commit(); committed.failed())
+            return cannotWrite ("output", options.outputFile, committed.getErrorMessage());
+    }
+
+    report = analysis.report();
+    report.latencySamples = summary.latencySamples;
+    report.largestReductionDb = summary.largestReductionDb;
+    report.speedTimesRealTime = summary.processingSeconds > 0.0 ? (double) summary.inputLength / sampleRate / summary.processingSeconds : 0.0;
+    report.inputTruncated = truncated;
+    return writePlot (analysis);
+}
+
+OfflineRenderer::Source RenderJob::makeSource()
+{
+    if (reader != nullptr)
+        return {numChannels, expectedLength, [this] (juce::AudioBuffer<float>& block, int numSamples)
+                { return reader->read (block, numSamples); }};
+
+    return {numChannels, expectedLength, [this, position = 0] (juce::AudioBuffer<float>& block, int numSamples) mutable
+            {
+                const auto count = juce::jmin (numSamples, demo.getNumSamples() - position);
+                block.copyFrom (0, 0, demo, 0, position, count);
+                position += count;
+                return count;
+            }};
+}
+
+std::optional<RenderFailure> RenderJob::writePlot (const RenderAnalysis& analysis) const
+{
+    if (options.plotFile == juce::File())
+        return std::nullopt;
+
+    juce::String details;
+    const auto wholeKilohertz = std::fmod (sampleRate, 1000.0) == 0.0;
+    details << juce::String (sampleRate / 1000.0, wholeKilohertz ? 0 : 1) << " kHz, " << (numChannels == 1 ? "mono" : "stereo")
+            << " in, " << durationText (analysis.getSeconds()) << ", latency " << report.latencySamples << " samples "
+            << (options.raw ? "(not compensated)" : "(compensated)") << ", block " << options.blockSize
+            << (truncated ? ", input truncated" : "");
+    const RenderPlot::Caption caption{"Corvane render: " + inputName(), describeChangedSettings(), details};
+    const auto result = PngFileWriter::write (RenderPlot::draw (analysis, report, caption), options.plotFile);
+    if (result.failed())
+        return cannotWrite ("plot", options.plotFile, result.getErrorMessage());
     return std::nullopt;
+}
+
+juce::String RenderJob::describeChangedSettings() const
+{
+    juce::StringArray changed;
+    for (auto* parameter : processor->getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (std::abs (ranged->getValue() - ranged->getDefaultValue()) > 1.0e-6f)
+                changed.add (ranged->getParameterID() + " " + (ranged->getCurrentValueAsText() + " " + ranged->getLabel()).trim());
+    return changed.isEmpty() ? juce::String ("default settings") : "settings: " + changed.joinIntoString (", ");
+}
+
+juce::String RenderJob::inputName() const
+{
+    return options.inputFile == juce::File() ? juce::String ("built-in demo phrase") : options.inputFile.getFileName();
 }

@@ -1,41 +1,56 @@
 #pragma once
 
+#include "tools/render/AudioFileReader.h"
 #include "tools/render/OfflineRenderer.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderReport.h"
 
 #include <optional>
 
-/** One run of the render tool: read the input (or make the demo), restore the state and parameter
-    values, render, measure, and write the output so that an existing file is only ever replaced by
-    a complete one. */
+class RenderAnalysis;
+
+/** One run of the render tool: open the input (or make the demo), restore the state and parameter
+    values, then stream the input through the processor block by block into the output file while
+    measuring it, so that memory stays flat however long the file. An existing output or plot is only
+    ever replaced by a complete one. */
 class RenderJob
 {
 public:
     explicit RenderJob (RenderOptions optionsToUse);
 
-    /** Reads the input and sets up the processor. Returns the failure that stops the job, if any. */
+    /** Checks the outputs, opens the input and sets up the processor. Returns the failure that
+        stops the job, if any. */
     std::optional<RenderFailure> load();
 
-    /** Renders, measures and writes the output. Call after a successful load(). */
+    /** Renders, measures and writes the outputs. Call after a successful load(). */
     std::optional<RenderFailure> render (const OfflineRenderer::Progress& progress = {});
 
     /** The measurements of the last successful run. */
     const RenderReport& getReport() const noexcept { return report; }
 
-    /** Seconds of audio in the input, known once it is loaded. */
-    double getInputSeconds() const noexcept { return inputSeconds; }
+    /** Seconds of audio in the input, as far as its header tells. */
+    double getInputSeconds() const noexcept { return (double) expectedLength / sampleRate; }
 
 private:
-    std::optional<RenderFailure> checkOutputTarget() const;
-    std::optional<RenderFailure> loadInput();
+    std::optional<RenderFailure> checkOutputs();
+    std::optional<RenderFailure> openInput();
+    std::optional<RenderFailure> checkInput();
+    std::optional<RenderFailure> checkTruncation();
     std::optional<RenderFailure> applyParameters();
-    std::optional<RenderFailure> writeOutput (const juce::AudioBuffer<float>& output) const;
+    std::optional<RenderFailure> writePlot (const RenderAnalysis& analysis) const;
+    OfflineRenderer::Source makeSource();
+    juce::String describeChangedSettings() const;
+    juce::String inputName() const;
 
     RenderOptions options;
     std::unique_ptr<CorvaneAudioProcessor> processor = std::make_unique<CorvaneAudioProcessor>();
-    juce::AudioBuffer<float> input;
+    std::unique_ptr<AudioFileReader> reader; // null while rendering the demo
+    juce::AudioBuffer<float> demo;
+    AudioFileWriter::Container container = AudioFileWriter::Container::wav;
+    AudioFileWriter::Encoding encoding = AudioFileWriter::Encoding::float32;
     double sampleRate = 48000.0;
-    double inputSeconds = 0.0;
+    int numChannels = 1;
+    juce::int64 expectedLength = 0;
+    bool truncated = false;
     RenderReport report;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/render/AudioFileWriter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -9,14 +11,19 @@
 /** Everything the command line of the render tool asks for. */
 struct RenderOptions
 {
-    juce::File inputFile;  // empty: render the built-in demo phrase
-    juce::File outputFile; // empty: write nothing
-    juce::File stateFile;  // empty: keep the defaults
+    juce::File inputFile;                                        // empty: render the built-in demo phrase
+    juce::File outputFile;                                       // empty: write nothing
+    juce::File stateFile;                                        // empty: keep the defaults
+    juce::File plotFile;                                         // empty: draw nothing
     std::vector<std::pair<juce::String, float>> parameterValues; // raw values by parameter ID, in order
+    std::optional<AudioFileWriter::Encoding> encoding;           // empty: the output format's default
     int blockSize = 512;
     bool raw = false;
     bool monoBus = false;
     bool report = false;
+    bool allowTruncated = false; // render what a cut-off input holds instead of refusing it
+    bool showHelp = false;
+    bool showVersion = false;
 };
 
 /** A failure that ends the tool: one line for the user and the exit code. */
@@ -40,7 +47,12 @@ public:
     /** The one-paragraph usage text. */
     static juce::String usage();
 
+    /** One line per option, for --help. */
+    static juce::String optionList();
+
 private:
+    static bool takesValue (const juce::String& argument);
     static bool parseParameterValue (const juce::String& assignment, RenderOptions& options, RenderFailure& failure);
     static bool parseBlockSize (const juce::String& text, RenderOptions& options, RenderFailure& failure);
+    static bool parseBits (const juce::String& text, RenderOptions& options, RenderFailure& failure);
 };
