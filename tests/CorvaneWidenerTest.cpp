@@ -1,5 +1,6 @@
 #include "tests/AllocationCounter.h"
 #include "dsp/widening/CorvaneWidener.h"
+#include "tests/TestSignals.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -24,15 +25,7 @@ std::ostream& operator<< (std::ostream& os, const Config& c)
 // A stereo guitar-like test signal: a large shared part plus a smaller independent part per side.
 juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples, juce::int64 seed, float gain = 0.5f)
 {
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    for (int n = 0; n < numSamples; ++n)
-    {
-        const auto common = random.nextFloat() * 2.0f - 1.0f;
-        for (int ch = 0; ch < numChannels; ++ch)
-            buffer.setSample (ch, n, gain * (0.8f * common + 0.2f * (random.nextFloat() * 2.0f - 1.0f)));
-    }
-    return buffer;
+    return test_signals::correlatedNoise (numChannels, numSamples, seed, gain);
 }
 
 Settings fullSettings (const Config& config)
