@@ -17,7 +17,8 @@ using corvane::WidenerMode;
 
 struct Config
 {
-    constexpr Config (int modeIndex, int qualityIndex) : mode ((WidenerMode) modeIndex), quality ((Quality) qualityIndex) {}
+    constexpr Config (int modeIndex, int qualityIndex)
+        : mode ((WidenerMode) modeIndex), quality ((Quality) qualityIndex) {}
     WidenerMode mode;
     Quality quality;
 };
@@ -263,8 +264,12 @@ TEST (WidenerLowMonoTest, RetunesInBlockSteps)
         corvane::LR4LowPass reference;
         reference.prepare (sampleRate, widener->getLowMonoCutoffHz());
         for (const auto mode : {WidenerMode::Legacy, WidenerMode::Adaptive})
-            EXPECT_EQ (widener->getSplitter (mode).lowSplit.stage2.coefficients->coefficients,
-                       reference.stage1.coefficients->coefficients);
+        {
+            const auto& designed = widener->getSplitter (mode).lowSplit.getSection();
+            const auto& designedReference = reference.getSection();
+            EXPECT_EQ (std::vector<float> ({designed.b0, designed.b1, designed.b2, designed.a1, designed.a2}),
+                       std::vector<float> ({designedReference.b0, designedReference.b1, designedReference.b2, designedReference.a1, designedReference.a2}));
+        }
     }
 }
 
