@@ -4,8 +4,7 @@ namespace corvane
 {
 void BranchDecorrelator::prepare (double sampleRate) noexcept
 {
-    for (size_t branch = 0; branch < numBranches; ++branch)
-        delays[branch].prepare (sampleRate, startPhases[branch]);
+    delays.prepare (sampleRate, startPhases);
     clear();
 }
 
@@ -20,7 +19,6 @@ void BranchDecorrelator::setQuality (Quality newQuality) noexcept
 void BranchDecorrelator::clear() noexcept
 {
     allpass.clear();
-    for (auto& delay : delays)
-        delay.reset();
+    delays.reset();
 }
 } // namespace corvane

@@ -35,16 +35,12 @@ public:
     BranchLanes process (float body, float presence, BranchLanes modDepths) noexcept
     {
         const auto decorrelated = allpass.process (BranchLanes{body, body, presence, presence});
-        BranchLanes delayed;
-        for (int branch = 0; branch < numBranches; ++branch)
-            delayed[branch] = delays[(size_t) branch].process (decorrelated[branch], modDepths[branch], quality,
-                                                               branch < presenceA ? bodyBaseDelay : presenceBaseDelay);
-        return delayed;
+        return delays.process (decorrelated, modDepths, quality, BranchLanes{bodyBaseDelay, bodyBaseDelay, presenceBaseDelay, presenceBaseDelay});
     }
 
 private:
     AllpassChain allpass;
-    std::array<ModulatedFractionalDelay, numBranches> delays;
+    ModulatedFractionalDelay delays;
     Quality quality = Quality::Live;
 };
 } // namespace corvane
