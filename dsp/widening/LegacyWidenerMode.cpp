@@ -43,6 +43,12 @@ void LegacyWidenerMode::process (juce::AudioBuffer<float>& buffer, WidenerContro
                                  TransientDetector& midTransient, CorrelationGuard& guard) noexcept
 {
     using T = LegacyTuning;
+    const auto airGainFor = [] (float width) noexcept
+    { return juce::Decibels::decibelsToGain (T::airMaxDb * width * width) - 1.0f; };
+    // The air lift follows the width alone: while the width holds still it is one value per block.
+    const auto widthHoldsStill = !controls.width.isSmoothing();
+    const auto steadyAirGain = airGainFor (controls.width.getTargetValue());
+
     forEachMidSide (buffer, [&] (float mid, float side) noexcept
                     {
         // Both branches split the same mid with identical crossovers, so one split serves both.
@@ -68,7 +74,7 @@ void LegacyWidenerMode::process (juce::AudioBuffer<float>& buffer, WidenerContro
         const auto bodyWidth = controls.bodyWidth.getNextValue();
         const auto presenceWidth = controls.presenceWidth.getNextValue();
         const auto monoSafety = controls.monoSafety.getNextValue();
-        const auto airGain = juce::Decibels::decibelsToGain (T::airMaxDb * width * width) - 1.0f;
+        const auto airGain = widthHoldsStill ? steadyAirGain : airGainFor (width);
 
         const auto bodySide = 0.5f * (delayed[bodyA] - delayed[bodyB]);
         const auto presenceSide = 0.5f * (delayed[presenceA] - delayed[presenceB]);

@@ -27,7 +27,7 @@ public:
         reading as transients; returns the raw measure in [0, 1]. Real-time safe. */
     float step (float v, float offset) noexcept
     {
-        onePoleStep (fastEnvelope, v > fastEnvelope ? attackCoeff : releaseCoeff, v);
+        onePoleStep (fastEnvelope, pickWithoutBranch (v > fastEnvelope, attackCoeff, releaseCoeff), v);
         onePoleStep (slowEnvelope, slowCoeff, v);
         return std::clamp ((fastEnvelope - slowEnvelope) / (slowEnvelope + offset), 0.0f, 1.0f);
     }
@@ -36,10 +36,9 @@ public:
     float stepHeld (float v, float offset) noexcept
     {
         const auto t = step (v, offset);
-        if (t > hold)
-            hold = t;
-        else
-            onePoleStep (hold, holdReleaseCoeff, t);
+        auto falling = hold;
+        onePoleStep (falling, holdReleaseCoeff, t);
+        hold = pickWithoutBranch (t > hold, t, falling);
         return hold;
     }
 
