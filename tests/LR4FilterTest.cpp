@@ -6,10 +6,10 @@ namespace
 {
 using corvane::LR4Filter;
 
-std::vector<float> coefficientsOf (const juce::dsp::IIR::Filter<float>& stage)
+std::vector<float> coefficientsOf (const LR4Filter& filter)
 {
-    const auto& values = stage.coefficients->coefficients;
-    return {values.begin(), values.end()};
+    const auto& s = filter.getSection();
+    return {s.b0, s.b1, s.b2, s.a1, s.a2};
 }
 
 struct ClampCase
@@ -27,9 +27,8 @@ struct LR4FilterClampTest : ::testing::TestWithParam<ClampCase>
 {
 };
 
-// Property: out-of-range cutoffs design exactly the clamped filter, in both stages, each with its
-// own coefficient object, so retuning one filter never retunes another.
-TEST_P (LR4FilterClampTest, CutoffClampsAndStagesOwnIdenticalCoefficients)
+// Property: out-of-range cutoffs design exactly the clamped filter.
+TEST_P (LR4FilterClampTest, CutoffClampsToTheAudibleRange)
 {
     const auto& c = GetParam();
     corvane::LR4LowPass lowPass, lowPassReference;
@@ -42,14 +41,8 @@ TEST_P (LR4FilterClampTest, CutoffClampsAndStagesOwnIdenticalCoefficients)
     lowPassReference.setCutoff (c.designedHz);
     highPassReference.setCutoff (c.designedHz);
 
-    EXPECT_EQ (coefficientsOf (lowPass.stage1), coefficientsOf (lowPassReference.stage1));
-    EXPECT_EQ (coefficientsOf (highPass.stage1), coefficientsOf (highPassReference.stage1));
-    for (const LR4Filter* filter : {static_cast<const LR4Filter*> (&lowPass), static_cast<const LR4Filter*> (&highPass)})
-    {
-        EXPECT_EQ (coefficientsOf (filter->stage1), coefficientsOf (filter->stage2));
-        EXPECT_NE (filter->stage1.coefficients.get(), filter->stage2.coefficients.get());
-    }
-    EXPECT_NE (lowPass.stage1.coefficients.get(), lowPassReference.stage1.coefficients.get());
+    EXPECT_EQ (coefficientsOf (lowPass), coefficientsOf (lowPassReference));
+    EXPECT_EQ (coefficientsOf (highPass), coefficientsOf (highPassReference));
 }
 
 const ClampCase clampCases[] = {
@@ -73,7 +66,10 @@ TEST (LR4FilterTest, CrossoverIsMinusSixDbAtCutoffAndSumsFlat)
         highPass.prepare (sampleRate, cutoffHz);
 
         const auto stageGain = [&] (const LR4Filter& f, double hz)
-        { return f.stage1.coefficients->getMagnitudeForFrequency (hz, sampleRate); };
+        {
+            const auto& q = f.getSection();
+            return juce::dsp::IIR::Coefficients<float> (q.b0, q.b1, q.b2, 1.0f, q.a1, q.a2).getMagnitudeForFrequency (hz, sampleRate);
+        };
         // 0.01 dB covers the float rounding of the coefficients.
         EXPECT_NEAR (juce::Decibels::gainToDecibels (std::pow (stageGain (lowPass, cutoffHz), 2.0)), -6.0206, 0.01) << cutoffHz;
         EXPECT_NEAR (juce::Decibels::gainToDecibels (std::pow (stageGain (highPass, cutoffHz), 2.0)), -6.0206, 0.01) << cutoffHz;

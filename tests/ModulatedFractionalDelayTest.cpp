@@ -5,8 +5,26 @@
 
 namespace
 {
-using corvane::ModulatedFractionalDelay;
 using corvane::Quality;
+
+// One lane of the four-lane delay, every lane fed the same: what a single delay line does.
+class OneLaneDelay
+{
+public:
+    void prepare (double sampleRate, double startPhase) { lanes.prepare (sampleRate, {startPhase, startPhase, startPhase, startPhase}); }
+    void reset() { lanes.reset(); }
+    float process (float input, float modDepth, Quality quality, float baseDelay)
+    {
+        using corvane::broadcast;
+        const auto out = lanes.process (broadcast (input), broadcast (modDepth), quality, broadcast (baseDelay));
+        for (int lane = 1; lane < corvane::numBranches; ++lane)
+            EXPECT_EQ (out[lane], out[0]); // the lanes never leak into each other
+        return out[0];
+    }
+
+private:
+    corvane::ModulatedFractionalDelay lanes;
+};
 
 constexpr double sampleRate = 48000.0;
 
@@ -30,7 +48,7 @@ struct DelayAmountTest : ::testing::TestWithParam<std::tuple<DelayCase, Quality>
 TEST_P (DelayAmountTest, ImpulseCentroidIsTheDelay)
 {
     const auto [c, quality] = GetParam();
-    ModulatedFractionalDelay delay;
+    OneLaneDelay delay;
     delay.prepare (sampleRate, 0.0);
 
     double sum = 0.0, moment = 0.0;
@@ -55,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, DelayAmountTest, ::testing::Combine (::testing:
 
 // A ramp passes both interpolators unchanged but for the delay, so ramp minus output reads the
 // delay curve sample by sample.
-std::vector<double> delayCurve (ModulatedFractionalDelay& delay, Quality quality, int length)
+std::vector<double> delayCurve (OneLaneDelay& delay, Quality quality, int length)
 {
     std::vector<double> curve;
     for (int n = 0; n < length; ++n)
@@ -72,7 +90,7 @@ TEST (ModulatedFractionalDelayTest, ModulationFollowsStartPhaseAndRateAndResetRe
     {
         const auto omega = quality == Quality::Studio ? juce::MathConstants<double>::twoPi * 0.071
                                                       : juce::MathConstants<double>::twoPi * 0.053;
-        ModulatedFractionalDelay delayA, delayB;
+        OneLaneDelay delayA, delayB;
         delayA.prepare (sampleRate, 0.0);
         delayB.prepare (sampleRate, 2.173);
         constexpr int length = 4800; // ramp values stay below 2^13, so float steps are 1/1024 at worst
@@ -138,7 +156,7 @@ TEST (ModulatedFractionalDelayTest, MatchesLiteralSinePerSampleWithinOneMilliont
 {
     for (const auto quality : {Quality::Live, Quality::Studio})
     {
-        ModulatedFractionalDelay delay;
+        OneLaneDelay delay;
         delay.prepare (sampleRate, 2.173);
         LiteralDelay reference;
         reference.phase = 2.173;

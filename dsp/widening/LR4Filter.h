@@ -3,41 +3,38 @@
 #include <array>
 #include <juce_dsp/juce_dsp.h>
 
-// Pulls JUCE's per-sample filter code into processSample (itself inline): the widener runs ten or
-// twelve biquads per sample, and out-of-line calls cost about 20 ns per stereo sample on x86-64.
-#if defined(__GNUC__)
-#define CORVANE_INLINE_CALLS __attribute__ ((flatten))
-#else
-#define CORVANE_INLINE_CALLS
-#endif
-
 namespace corvane
 {
 /** Two identical Butterworth biquads in series, the fourth-order Linkwitz-Riley response shared by
     LR4LowPass and LR4HighPass: -6 dB at the cutoff, and a low-pass and a high-pass at the same
-    cutoff sum to an all-pass. Each stage owns its own coefficient object. */
+    cutoff sum to an all-pass. The sections run inline in transposed direct form II, operation for
+    operation as juce::dsp::IIR::Filter does, with the coefficients held by value: the widener runs
+    eight to twelve of these per sample, and the generic filter's run-time order checks and heap
+    state cost more than the arithmetic. */
 class LR4Filter
 {
 public:
+    /** One biquad normalised to a0 = 1: b0, b1, b2, a1, a2. */
+    struct Section
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
     virtual ~LR4Filter() = default;
 
-    /** Stores the rate in Hz, designs both stages at cutoffHz and clears them. Allocates only the
-        first time (the stages size their state); later calls are real-time safe. */
-    void prepare (double newSampleRate, float cutoffHz);
+    /** Stores the rate in Hz, designs the sections at cutoffHz and clears. Real-time safe. */
+    void prepare (double newSampleRate, float cutoffHz) noexcept;
     /** Clears the memory of both stages and keeps the coefficients. Real-time safe. */
-    void reset() noexcept;
-    /** Redesigns both stages for a cutoff in Hz, clamped to [20 Hz, 0.45 x rate]. Writes into the
-        stages' existing coefficient objects, so it allocates nothing: real-time safe. */
+    void reset() noexcept { states = {}; }
+    /** Redesigns both stages for a cutoff in Hz, clamped to [20 Hz, 0.45 x rate]. Real-time safe. */
     void setCutoff (float hz) noexcept;
     /** Filters one sample through both stages. Real-time safe. */
-    CORVANE_INLINE_CALLS float processSample (float x) noexcept { return stage2.processSample (stage1.processSample (x)); }
+    float processSample (float x) noexcept { return runStage (states[1], runStage (states[0], x)); }
 
+    /** The section both stages run. */
+    const Section& getSection() const noexcept { return section; }
     /** Sample rate in Hz the coefficients are designed for; 48000 until prepared. */
-    double sampleRate = 48000.0;
-    /** First second-order section. */
-    juce::dsp::IIR::Filter<float> stage1;
-    /** Second second-order section, fed by the first; always holds the same values. */
-    juce::dsp::IIR::Filter<float> stage2;
+    double getSampleRate() const noexcept { return sampleRate; }
 
 protected:
     LR4Filter() = default;
@@ -45,7 +42,21 @@ protected:
     virtual std::array<double, 3> designNumerator (double cosW0, double a0) const noexcept = 0;
 
 private:
-    // A copy would share the stages' coefficient objects, so retuning one filter would retune both.
-    JUCE_DECLARE_NON_COPYABLE (LR4Filter)
+    struct State
+    {
+        float s1 = 0.0f, s2 = 0.0f;
+    };
+
+    float runStage (State& state, float x) const noexcept
+    {
+        const auto y = (section.b0 * x) + state.s1;
+        state.s1 = (section.b1 * x) - (section.a1 * y) + state.s2;
+        state.s2 = (section.b2 * x) - (section.a2 * y);
+        return y;
+    }
+
+    double sampleRate = 48000.0;
+    Section section;
+    std::array<State, 2> states{};
 };
 } // namespace corvane

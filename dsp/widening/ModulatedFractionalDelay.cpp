@@ -1,11 +1,13 @@
 #include "ModulatedFractionalDelay.h"
 
+#include <cmath>
+
 namespace corvane
 {
-void ModulatedFractionalDelay::prepare (double newSampleRate, double startPhase) noexcept
+void ModulatedFractionalDelay::prepare (double newSampleRate, const Phases& startPhases) noexcept
 {
     sampleRate = newSampleRate;
-    phase = resetPhase = startPhase;
+    resetPhase = startPhases;
     for (const auto quality : {Quality::Live, Quality::Studio})
     {
         const auto step = radiansPerSecond (quality) / sampleRate;
@@ -16,9 +18,19 @@ void ModulatedFractionalDelay::prepare (double newSampleRate, double startPhase)
 
 void ModulatedFractionalDelay::reset() noexcept
 {
-    buffer.fill (0.0f);
+    buffer.fill (BranchLanes{});
     writeIndex = 0;
     phase = resetPhase;
     samplesUntilResync = 0; // the next sample takes the exact sine of its phase
+}
+
+void ModulatedFractionalDelay::resync() noexcept
+{
+    for (size_t lane = 0; lane < phase.size(); ++lane)
+    {
+        sinPhase[lane] = std::sin (phase[lane]);
+        cosPhase[lane] = std::cos (phase[lane]);
+    }
+    samplesUntilResync = resyncInterval;
 }
 } // namespace corvane
