@@ -1,18 +1,42 @@
 #include "processor/PluginProcessor.h"
+#include "tests/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 namespace
 {
-// The whole chain through processBlock at 48 kHz stereo, 512-sample blocks, width 1.
+// Inputs: 0 a sparse tone (two partials and a little noise), 1 pink noise (every FFT bin live),
+// 2 a clipped guitar riff (dense in harmonics, as distorted guitar is).
+juce::AudioBuffer<float> benchInput (int input, double sampleRate)
+{
+    const auto length = (int) sampleRate;
+    if (input == 1)
+        return test_signals::pinkNoise (2, length, 3, 0.9f);
+    if (input == 2)
+        return test_signals::clippedGuitarPhrase (2, length, sampleRate, 4);
+
+    // A second of a guitar-like signal: harmonics with a ringing partial, and a little noise.
+    juce::Random random (1);
+    juce::AudioBuffer<float> source (2, length);
+    for (int n = 0; n < length; ++n)
+    {
+        const auto t = n / sampleRate;
+        const auto tone = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * t) + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 2450.0 * t);
+        for (int ch = 0; ch < 2; ++ch)
+            source.setSample (ch, n, (float) tone + 0.05f * (random.nextFloat() - 0.5f));
+    }
+    return source;
+}
+
+// The whole chain through processBlock at 48 kHz stereo, width 1.
 // Arguments: quality (0 Live, 1 Studio), suppression (0 off, 1 resonance only, 2 both amounts),
-// widener mode (0 "Legacy", 1 "Adaptive Side V2").
+// widener mode (0 "Legacy", 1 "Adaptive Side V2"), input (see benchInput), block size.
 void processorProcessBlock (benchmark::State& state)
 {
-    constexpr int blockSize = 512;
     constexpr double sampleRate = 48000.0;
     const auto suppression = state.range (1);
+    const auto blockSize = (int) state.range (4);
     auto processor = std::make_unique<CorvaneAudioProcessor>();
     processor->setParameterRawValue ("quality", (float) state.range (0));
     processor->setParameterRawValue ("widenerMode", (float) state.range (2));
@@ -21,18 +45,8 @@ void processorProcessBlock (benchmark::State& state)
     processor->setParameterRawValue ("harshnessAmount", suppression >= 2 ? 1.0f : 0.0f);
     processor->prepareToPlay (sampleRate, blockSize);
 
-    // A second of a guitar-like signal: harmonics with a ringing partial, and a little noise.
-    juce::Random random (1);
-    juce::AudioBuffer<float> source (2, (int) sampleRate), buffer (2, blockSize);
-    for (int n = 0; n < source.getNumSamples(); ++n)
-    {
-        const auto t = n / sampleRate;
-        const auto tone = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * t)
-                          + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 2450.0 * t);
-        for (int ch = 0; ch < 2; ++ch)
-            source.setSample (ch, n, (float) tone + 0.05f * (random.nextFloat() - 0.5f));
-    }
-
+    const auto source = benchInput ((int) state.range (3), sampleRate);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     int position = 0;
     for (auto _ : state)
@@ -69,8 +83,12 @@ void processorMemory (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (processorMemory)->ArgNames ({ "quality" })->Arg (0)->Arg (1)->Iterations (3);
+BENCHMARK (processorMemory)->ArgNames ({"quality"})->Arg (0)->Arg (1)->Iterations (3);
 
+// Every configuration on the tone; the heaviest (Studio, both amounts, "Adaptive Side V2") also on
+// the dense inputs, at 512 and at 64 samples per block, as for live playing.
 BENCHMARK (processorProcessBlock)
-    ->ArgNames ({ "quality", "suppression", "mode" })
-    ->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 }, { 0, 1 } });
+    ->ArgNames ({"quality", "suppression", "mode", "input", "block"})
+    ->ArgsProduct ({{0, 1}, {0, 1, 2}, {0, 1}, {0}, {512}})
+    ->ArgsProduct ({{1}, {2}, {1}, {0, 1, 2}, {64}})
+    ->ArgsProduct ({{1}, {2}, {1}, {1, 2}, {512}});

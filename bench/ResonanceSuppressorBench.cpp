@@ -1,4 +1,5 @@
-#include <dsp/resonance/ResonanceSuppressor.h>
+#include "dsp/resonance/ResonanceSuppressor.h"
+#include "tests/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@ benchmark::Counter perStereoSample (int samplesPerIteration)
 }
 
 // The suppressor with both detectors fully on, fed host-sized blocks of a looping input.
+// Arguments: block size; input (0 resonant noise, 1 pink noise: every bin live, the dense worst case).
 void suppressor (benchmark::State& state, int fftOrder, int hopSize)
 {
     const auto blockSize = (int) state.range (0);
@@ -42,7 +44,7 @@ void suppressor (benchmark::State& state, int fftOrder, int hopSize)
     settings.harshnessHighHz = 20000.0f;
     suppressor.setSettings (settings);
 
-    const auto source = resonantNoise();
+    const auto source = state.range (1) == 0 ? resonantNoise() : test_signals::pinkNoise (2, 3 * (int) sampleRate, 5, 0.9f);
     juce::AudioBuffer<float> block (2, blockSize);
     int position = 0;
     for (auto _ : state)
@@ -77,6 +79,6 @@ void transformPair (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (suppressor, live, 10, 256)->Arg (64)->Arg (256)->Arg (1024);
-BENCHMARK_CAPTURE (suppressor, studio, 11, 512)->Arg (64)->Arg (256)->Arg (1024);
+BENCHMARK_CAPTURE (suppressor, live, 10, 256)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->Args ({512, 1});
+BENCHMARK_CAPTURE (suppressor, studio, 11, 512)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->Args ({512, 1});
 BENCHMARK (transformPair)->Arg (10)->Arg (11);

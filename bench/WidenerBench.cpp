@@ -12,8 +12,8 @@ void widenerProcess (benchmark::State& state)
     auto widener = std::make_unique<corvane::CorvaneWidener>();
     widener->settings.width = 1.0f;
     widener->settings.motion = 1.0f;
-    widener->settings.mode = (int) state.range (0);
-    widener->settings.quality = (int) state.range (1);
+    widener->settings.mode = (corvane::WidenerMode) state.range (0);
+    widener->settings.quality = (corvane::Quality) state.range (1);
     widener->prepare (48000.0);
 
     // A guitar-like input: shared noise plus a little independent noise per side.

@@ -1,12 +1,13 @@
 #include "processor/ControlMapping.h"
 
+#include "dsp/Smoothing.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
 
 namespace
 {
-float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
+using corvane::smoothstep;
 float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
 // The curves are written in single precision, operation for operation, so that a change of
@@ -65,8 +66,8 @@ void ControlMapping::writeWidenerSettings (corvane::CorvaneWidener::Settings& se
     settings.motion = detailOrAutomatic (id::motion, "motionManual", automaticMotion (w));
     settings.monoSafety = detailOrAutomatic (id::monoSafety, "monoSafetyManual", 0.0f);
     settings.outputTrimDb = detailOrAutomatic (id::outputTrim, "outputTrimManual", automaticTrimDb (w));
-    settings.quality = isOn (id::quality) ? 1 : 0;
-    settings.mode = isOn (id::widenerMode) ? corvane::CorvaneWidener::adaptiveMode : corvane::CorvaneWidener::legacyMode;
+    settings.quality = isOn (id::quality) ? corvane::Quality::Studio : corvane::Quality::Live;
+    settings.mode = isOn (id::widenerMode) ? corvane::WidenerMode::Adaptive : corvane::WidenerMode::Legacy;
 }
 
 resonance::ResonanceSuppressor::Settings ControlMapping::suppressorSettings() const noexcept

@@ -40,8 +40,8 @@ TEST_F (ControlMappingTest, WidenerFollowsWidthWithTheAutomaticCurves)
         EXPECT_NEAR (s.outputTrimDb, c.trimDb, 5e-5f);
         EXPECT_EQ (s.lowMonoHz, 300.0f);
         EXPECT_EQ (s.monoSafety, 0.0f);
-        EXPECT_EQ (s.quality, 0);
-        EXPECT_EQ (s.mode, 0);
+        EXPECT_EQ (s.quality, corvane::Quality::Live);
+        EXPECT_EQ (s.mode, corvane::WidenerMode::Legacy);
     }
 }
 
@@ -73,8 +73,8 @@ TEST_F (ControlMappingTest, OverrideSwitchesHandEachSettingToItsParameter)
         mapping.writeWidenerSettings (s);
         EXPECT_NEAR (s.*o.field, o.value, 1e-6f) << o.id;
         EXPECT_NE (automatic.*o.field, o.value) << o.id;
-        EXPECT_EQ (s.quality, 1);
-        EXPECT_EQ (s.mode, 1);
+        EXPECT_EQ (s.quality, corvane::Quality::Studio);
+        EXPECT_EQ (s.mode, corvane::WidenerMode::Adaptive);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/AllocationCounter.h"
 #include "dsp/widening/CorvaneWidener.h"
+#include "tests/TestSignals.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -11,28 +12,25 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int rampSamples = 1200; // 25 ms at 48 kHz
 
+using corvane::Quality;
+using corvane::WidenerMode;
+
 struct Config
 {
-    int mode, quality;
+    constexpr Config (int modeIndex, int qualityIndex) : mode ((WidenerMode) modeIndex), quality ((Quality) qualityIndex) {}
+    WidenerMode mode;
+    Quality quality;
 };
 
 std::ostream& operator<< (std::ostream& os, const Config& c)
 {
-    return os << "mode " << c.mode << ", quality " << c.quality;
+    return os << "mode " << (int) c.mode << ", quality " << (int) c.quality;
 }
 
 // A stereo guitar-like test signal: a large shared part plus a smaller independent part per side.
 juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples, juce::int64 seed, float gain = 0.5f)
 {
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    for (int n = 0; n < numSamples; ++n)
-    {
-        const auto common = random.nextFloat() * 2.0f - 1.0f;
-        for (int ch = 0; ch < numChannels; ++ch)
-            buffer.setSample (ch, n, gain * (0.8f * common + 0.2f * (random.nextFloat() * 2.0f - 1.0f)));
-    }
-    return buffer;
+    return test_signals::correlatedNoise (numChannels, numSamples, seed, gain);
 }
 
 Settings fullSettings (const Config& config)
@@ -178,7 +176,7 @@ TEST_P (WidenerTest, CorrelationGuardAndLimiterStayWithinBounds)
         if (signal == &antiPhase)
         {
             EXPECT_LT (widener->getGuardGain(), 0.06f); // 0.5 s is 40 time constants of the 12 ms fall
-            if (GetParam().mode == CorvaneWidener::adaptiveMode)
+            if (GetParam().mode == WidenerMode::Adaptive)
             {
                 EXPECT_LT (widener->getLimiterGain(), 0.06f);
             }
@@ -214,7 +212,7 @@ TEST_P (WidenerSwitchTest, SwitchedWidenerMatchesFreshOne)
     const auto& path = GetParam().path;
     auto settings = fullSettings (path.front());
     settings.transientProtect = 0.0f;
-    settings.presenceWidth = path.back().mode == CorvaneWidener::legacyMode ? 0.0f : 0.7f;
+    settings.presenceWidth = path.back().mode == WidenerMode::Legacy ? 0.0f : 0.7f;
     auto switched = makeWidener (settings);
 
     for (size_t i = 0; i + 1 < path.size(); ++i)
@@ -264,10 +262,9 @@ TEST (WidenerLowMonoTest, RetunesInBlockSteps)
 
         corvane::LR4LowPass reference;
         reference.prepare (sampleRate, widener->getLowMonoCutoffHz());
-        for (int mode : {0, 1})
-            for (int branch : {0, 1})
-                EXPECT_EQ (widener->getSplitter (mode, branch).lowSplit.stage2.coefficients->coefficients,
-                           reference.stage1.coefficients->coefficients);
+        for (const auto mode : {WidenerMode::Legacy, WidenerMode::Adaptive})
+            EXPECT_EQ (widener->getSplitter (mode).lowSplit.stage2.coefficients->coefficients,
+                       reference.stage1.coefficients->coefficients);
     }
 }
 
@@ -341,8 +338,8 @@ TEST (WidenerRealTimeTest, ProcessAllocatesNothing)
         s.width = block % 7 == 3 ? 0.0f : 0.3f + 0.01f * (float) block;
         s.lowMonoHz = 60.0f + 20.0f * (float) block;
         s.outputTrimDb = (float) (block % 5) - 2.0f;
-        s.quality = (block / 4) % 2;
-        s.mode = (block / 8) % 2;
+        s.quality = (Quality) ((block / 4) % 2);
+        s.mode = (WidenerMode) ((block / 8) % 2);
         widener->process (block % 3 == 0 ? mono : stereo);
     }
     EXPECT_EQ (allocations.count(), 0);

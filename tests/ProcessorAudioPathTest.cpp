@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "tests/AllocationCounter.h"
 #include "tests/BufferChecks.h"
+#include "tests/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,7 @@ namespace
 // A guitar-like test signal: a few partials with a slow swell, plus a little noise, per channel.
 juce::AudioBuffer<float> testSignal (int numChannels, int length, int seed = 1)
 {
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (numChannels, length);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < length; ++i)
-        {
-            const auto t = i / 48000.0;
-            const auto tone = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * t)
-                              + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * (2450.0 + 30.0 * ch) * t);
-            buffer.setSample (ch, i, (float) (tone * (0.5 + 0.5 * std::sin (3.0 * t)) + 0.05 * (random.nextFloat() - 0.5f)));
-        }
-    return buffer;
+    return test_signals::swellingTone (numChannels, length, 48000.0, seed);
 }
 
 // Runs a whole signal through in blocks of the given size and returns what came out.

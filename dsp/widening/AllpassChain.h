@@ -1,13 +1,15 @@
 #pragma once
 
+#include "BranchLanes.h"
 #include "Quality.h"
 #include <array>
 #include <cstddef>
 
 namespace corvane
 {
-/** Cascade of up to eight first-order all-pass sections (a + z^-1) / (1 + a z^-1): flat in
-    magnitude, it smears the phase so two chains with different tables decorrelate one signal. */
+/** Four cascades, one per branch lane, of up to eight first-order all-pass sections
+    (a + z^-1) / (1 + a z^-1): flat in magnitude, they smear the phase, so lanes with different
+    tables decorrelate one signal. */
 class AllpassChain
 {
 public:
@@ -23,13 +25,14 @@ public:
     /** Sections used at a quality: all eight for Studio, the first five for Live. */
     static int stagesFor (Quality quality) noexcept { return quality == Quality::Studio ? 8 : 5; }
 
-    /** Installs a coefficient table and the number of sections in use. Keeps the states. Real-time safe. */
-    void install (const Table& table, int stagesInUse) noexcept;
+    /** Installs one coefficient table per lane and the number of sections in use. Keeps the
+        states. Real-time safe. */
+    void install (const std::array<const Table*, numBranches>& laneTables, int stagesInUse) noexcept;
     /** Clears the section states. Real-time safe. */
-    void clear() noexcept { states.fill (0.0f); }
+    void clear() noexcept { states.fill (BranchLanes{}); }
 
-    /** Passes one sample through the sections in use. Real-time safe. */
-    float process (float x) noexcept
+    /** Passes one sample per lane through the sections in use. Real-time safe. */
+    BranchLanes process (BranchLanes x) noexcept
     {
         for (int k = 0; k < numStages; ++k)
         {
@@ -41,10 +44,10 @@ public:
         return x;
     }
 
-    /** Section coefficients. */
-    Table coefficients{};
-    /** One state value per section. */
-    std::array<float, maxStages> states{};
+    /** Section coefficients, one lane per branch. */
+    std::array<BranchLanes, maxStages> coefficients{};
+    /** One state per section and lane. */
+    std::array<BranchLanes, maxStages> states{};
     /** Sections in use, 0..maxStages. */
     int numStages = 3;
 };

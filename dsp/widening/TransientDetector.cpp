@@ -2,12 +2,12 @@
 
 namespace corvane
 {
-void TransientDetector::prepare (double sampleRate, double attackMs, double releaseMs, double slowMs, double holdReleaseMs) noexcept
+void TransientDetector::prepare (double sampleRate, const Times& times) noexcept
 {
-    attackCoeff = onePoleCoefficient (sampleRate, attackMs);
-    releaseCoeff = onePoleCoefficient (sampleRate, releaseMs);
-    slowCoeff = onePoleCoefficient (sampleRate, slowMs);
-    holdReleaseCoeff = holdReleaseMs > 0.0 ? onePoleCoefficient (sampleRate, holdReleaseMs) : 0.0f;
+    attackCoeff = onePoleCoefficient (sampleRate, times.attackMs);
+    releaseCoeff = onePoleCoefficient (sampleRate, times.releaseMs);
+    slowCoeff = onePoleCoefficient (sampleRate, times.slowMs);
+    holdReleaseCoeff = times.holdReleaseMs > 0.0 ? onePoleCoefficient (sampleRate, times.holdReleaseMs) : 0.0f;
     reset();
 }
 } // namespace corvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnePole.h"
+#include "dsp/Smoothing.h"
 #include <algorithm>
 
 namespace corvane
@@ -10,9 +10,16 @@ namespace corvane
 class TransientDetector
 {
 public:
-    /** Sets the four smoothing times in ms (hold release may be 0 for a detector without hold) and
-        clears. Real-time safe. */
-    void prepare (double sampleRate, double attackMs, double releaseMs, double slowMs, double holdReleaseMs) noexcept;
+    /** The four smoothing times in ms; a hold release of 0 makes a detector without hold. */
+    struct Times
+    {
+        double attackMs, releaseMs, slowMs, holdReleaseMs;
+    };
+    /** Times for the attack of a pick on the whole mid or on one band, held for about 35 ms. */
+    static constexpr Times pickAttackTimes{0.7, 18.0, 45.0, 35.0};
+
+    /** Sets the smoothing times and clears. Real-time safe. */
+    void prepare (double sampleRate, const Times& times) noexcept;
     /** Clears both envelopes and the hold. Real-time safe. */
     void reset() noexcept { fastEnvelope = slowEnvelope = hold = 0.0f; }
 

@@ -16,4 +16,10 @@ inline void onePoleStep (float& value, float k, float target) noexcept
 {
     value = k * value + (1.0f - k) * target;
 }
+
+/** The cubic ease x^2 (3 - 2x): 0 at 0, 1 at 1, flat at both ends. No clamping. Real-time safe. */
+inline float smoothstep (float x) noexcept
+{
+    return x * x * (3.0f - 2.0f * x);
+}
 } // namespace corvane

@@ -1,0 +1,18 @@
+#include "CorrelationGuard.h"
+
+namespace corvane
+{
+void CorrelationGuard::prepare (double sampleRate) noexcept
+{
+    averagingCoeff = onePoleCoefficient (sampleRate, averagingMs);
+    fallCoeff = onePoleCoefficient (sampleRate, fallMs);
+    riseCoeff = onePoleCoefficient (sampleRate, riseMs);
+    clear();
+}
+
+void CorrelationGuard::clear() noexcept
+{
+    crossPower = leftPower = rightPower = 0.0f;
+    guardGain = 1.0f;
+}
+} // namespace corvane

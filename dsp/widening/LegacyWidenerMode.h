@@ -1,0 +1,58 @@
+#pragma once
+
+#include "BranchDecorrelator.h"
+#include "CorrelationGuard.h"
+#include "GuitarBandSplitter.h"
+#include "LR4HighPass.h"
+#include "TransientDetector.h"
+#include "WidenerControls.h"
+
+namespace corvane
+{
+/** Tuning of "Legacy", in one place. */
+struct LegacyTuning
+{
+    static constexpr float bodyModulation = 0.2f;                          // body delays swing a fifth as far as presence ones
+    static constexpr float transientOffset = 0.05f;                        // keeps quiet passages from reading as attacks
+    static constexpr double exciteAttackMs = 1.5, exciteReleaseMs = 45.0;  // excite envelope times
+    static constexpr float exciteMaxDb = 4.0f;                             // presence attacks lift the presence side this much at width 1
+    static constexpr float airCutoffHz = 5000.0f;                          // the mid above this gets the air lift
+    static constexpr float airMaxDb = 1.35f;                               // air lift at width 1
+    static constexpr float bodyGain = 0.9f, bodyGainFall = 0.2f;           // body side gain eases off as amount grows
+    static constexpr float presenceGain = 1.05f, presenceGainRise = 0.18f; // presence side gain grows with amount
+};
+
+/** "Legacy": decorrelated body and presence side, the presence side excited by presence attacks,
+    and a small air lift of the mid above 5 kHz. Owns all of its own state. */
+class LegacyWidenerMode
+{
+public:
+    /** Sets every filter, delay and detector up for a rate in Hz. May allocate (filter storage). */
+    void prepare (double sampleRate);
+    /** Installs a quality's all-pass length, delay reads and modulation rate. Real-time safe. */
+    void setQuality (Quality quality) noexcept;
+    /** Retunes the low-mono crossover. Real-time safe. */
+    void setLowMonoCutoff (float hz) noexcept;
+    /** Clears what entering the mode or changing quality clears; the presence attack detector
+        keeps its envelopes. Real-time safe. */
+    void clear() noexcept;
+    /** Clears everything, the presence attack detector too. Real-time safe. */
+    void reset() noexcept;
+
+    /** Widens the block in place (see forEachMidSide), advancing every control by one step per
+        sample. Real-time safe. */
+    void process (juce::AudioBuffer<float>& buffer, WidenerControls& controls, TransientDetector& midTransient,
+                  CorrelationGuard& guard) noexcept;
+
+    /** The band splitter, for inspection. */
+    const GuitarBandSplitter& getSplitter() const noexcept { return splitter; }
+
+private:
+    GuitarBandSplitter splitter;
+    LR4HighPass airHighPass;
+    BranchDecorrelator decorrelator;
+    TransientDetector presenceTransient;
+    float exciteAttackCoeff = 0.0f, exciteReleaseCoeff = 0.0f;
+    float exciteLevel = 0.0f;
+};
+} // namespace corvane
