@@ -1,5 +1,7 @@
 #include "HarshnessBands.h"
 
+#include "SpectrumKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,20 +23,6 @@ float smoothstep (float t) noexcept
 float smoothingCoeff (double hopMs, double timeConstantMs) noexcept
 {
     return (float) std::exp (-hopMs / timeConstantMs);
-}
-
-// Σ magnitude² · weight over bins lo…hi − 1, in double. Four partial sums break the chain of
-// dependent additions; their order changes the sum only in its last bits.
-double weightedPower (const float* magnitudes, const float* weights, int lo, int hi) noexcept
-{
-    double partial[4]{};
-    int i = lo;
-    for (; i + 4 <= hi; i += 4)
-        for (int lane = 0; lane < 4; ++lane)
-            partial[lane] += (double) magnitudes[i + lane] * (double) magnitudes[i + lane] * weights[i + lane];
-    for (; i < hi; ++i)
-        partial[0] += (double) magnitudes[i] * (double) magnitudes[i] * weights[i];
-    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 } // namespace
 
@@ -131,8 +119,8 @@ HarshnessBands::FrameSums HarshnessBands::sumPowers (const float* magnitudes) co
 {
     FrameSums sums;
     for (size_t k = 0; k < (size_t) numBands; ++k)
-        sums.power[k] = weightedPower (magnitudes, membership.data(), subBandBins[k].lo, subBandBins[k].hi);
-    sums.referencePower = weightedPower (magnitudes, referenceShare.data(), 1, (int) binHz.size() - 1);
+        sums.power[k] = SpectrumKernels::weightedPower (magnitudes, membership.data(), subBandBins[k].lo, subBandBins[k].hi);
+    sums.referencePower = SpectrumKernels::weightedPower (magnitudes, referenceShare.data(), 1, (int) binHz.size() - 1);
     return sums;
 }
 

@@ -44,7 +44,7 @@ void ResonanceDetector::prepare (int newNumBins)
     for (auto& values : upperTopThree)
         values.assign (size, 0.0f);
     upperFloor.assign (size, 0.0f);
-    standsOut.assign (size, 0);
+    standsOut.assign (size, 0.0f);
 }
 
 void ResonanceDetector::reset() noexcept
@@ -54,14 +54,9 @@ void ResonanceDetector::reset() noexcept
 
 void ResonanceDetector::measure (const std::complex<float>* bins, const FrameSettings& settings) noexcept
 {
-    const auto* parts = reinterpret_cast<const float*> (bins);
-    for (int i = 1; i < numBins - 1; ++i)
-    {
-        const auto re = parts[2 * i], im = parts[2 * i + 1];
-        magnitudes[(size_t) i] = std::sqrt (re * re + im * im);
-    }
     // DC and Nyquist are nobody's neighbours.
     magnitudes[0] = 0.0f;
+    SpectrumKernels::magnitudes (reinterpret_cast<const float*> (bins), magnitudes.data(), 1, numBins - 1);
     std::fill (magnitudes.begin() + std::max (numBins - 1, 1), magnitudes.end(), 0.0f);
 
     findUpperNeighbourFloors (settings.halfWidth);
@@ -90,45 +85,26 @@ float ResonanceDetector::attenuate (float* reductionsDb, float* gains, const Fra
 
     // Bins under the threshold only decay, independently of each other: all of them at once. Their
     // attenuated magnitudes are then final, as every bin that stands out needs from below.
-    decayQuietBins (reductionsDb, thresholdRatio, settings);
+    SpectrumKernels::decayQuietBins ({magnitudes.data(), upperFloor.data(), detection.data(), reductionsDb, standsOut.data(),
+                                      thresholdRatio, settings.releaseCoeff, settings.maxReductionDb, settings.amount},
+                                     1, numBins - 1);
     reductionsDb[0] = reductionsDb[numBins - 1] = 0.0f;
     SpectrumKernels::gainsFromReductions (reductionsDb, gains, numBins);
-    for (int i = 1; i < numBins - 1; ++i)
-        attenuatedMagnitudes[(size_t) i] = magnitudes[(size_t) i] * gains[i];
+    const auto largestQuietReductionDb = SpectrumKernels::attenuateMagnitudes (magnitudes.data(), gains, reductionsDb,
+                                                                               attenuatedMagnitudes.data(), 1, numBins - 1);
 
-    judgeStandingOutBins (reductionsDb, gains, settings);
+    // A bin that stands out ends at least at its floor, which the largest above already counted.
+    const auto largestReductionDb = std::max (largestQuietReductionDb, judgeStandingOutBins (reductionsDb, gains, settings));
     gains[0] = gains[numBins - 1] = 1.0f;
-
-    float largestReductionDb = 0.0f;
-    for (int i = 1; i < numBins - 1; ++i)
-        largestReductionDb = std::max (largestReductionDb, reductionsDb[i]);
     return largestReductionDb;
 }
 
-bool ResonanceDetector::standsOutFromUpperNeighbours (int bin, float thresholdRatio) const noexcept
+float ResonanceDetector::judgeStandingOutBins (float* reductionsDb, float* gains, const FrameSettings& settings) noexcept
 {
-    return magnitudes[(size_t) bin] + magnitudeFloor > (upperFloor[(size_t) bin] / 3.0f + magnitudeFloor) * thresholdRatio;
-}
-
-void ResonanceDetector::decayQuietBins (float* reductionsDb, float thresholdRatio, const FrameSettings& settings) noexcept
-{
-    // A target of 0 never exceeds a detection, so the release applies: c · p + (1 − c) · 0.
+    float largestReductionDb = 0.0f;
     for (int i = 1; i < numBins - 1; ++i)
     {
-        const auto candidate = standsOutFromUpperNeighbours (i, thresholdRatio);
-        standsOut[(size_t) i] = candidate ? 1 : 0;
-        const auto decayed = settings.releaseCoeff * detection[(size_t) i];
-        detection[(size_t) i] = candidate ? detection[(size_t) i] : decayed;
-        const auto resonanceDb = settings.maxReductionDb * (settings.amount * decayed);
-        reductionsDb[i] = candidate ? reductionsDb[i] : std::max (resonanceDb, reductionsDb[i]);
-    }
-}
-
-void ResonanceDetector::judgeStandingOutBins (float* reductionsDb, float* gains, const FrameSettings& settings) noexcept
-{
-    for (int i = 1; i < numBins - 1; ++i)
-    {
-        if (standsOut[(size_t) i] == 0)
+        if (standsOut[(size_t) i] == 0.0f)
             continue;
 
         const auto magnitude = magnitudes[(size_t) i];
@@ -139,11 +115,13 @@ void ResonanceDetector::judgeStandingOutBins (float* reductionsDb, float* gains,
         const auto coeff = target > smoothed ? settings.attackCoeff : settings.releaseCoeff;
         smoothed = coeff * smoothed + (1.0f - coeff) * target;
 
-        // reductionsDb still holds this bin's floor: decayQuietBins let bins that stand out be.
+        // reductionsDb still holds this bin's floor: the quiet bins' step let bins that stand out be.
         reductionsDb[i] = std::max (settings.maxReductionDb * (settings.amount * smoothed), reductionsDb[i]);
         gains[i] = SpectrumKernels::gainFromReduction (reductionsDb[i]);
         attenuatedMagnitudes[(size_t) i] = magnitude * gains[i];
+        largestReductionDb = std::max (largestReductionDb, reductionsDb[i]);
     }
+    return largestReductionDb;
 }
 
 float ResonanceDetector::neighbourhoodMean (int bin, int halfWidth) const noexcept

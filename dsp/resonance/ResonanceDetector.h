@@ -2,7 +2,6 @@
 
 #include <array>
 #include <complex>
-#include <cstdint>
 #include <vector>
 
 namespace resonance
@@ -51,10 +50,8 @@ public:
     float attenuate (float* reductionsDb, float* gains, const FrameSettings&) noexcept;
 
 private:
-    bool standsOutFromUpperNeighbours (int bin, float thresholdRatio) const noexcept;
     void findUpperNeighbourFloors (int halfWidth) noexcept;
-    void decayQuietBins (float* reductionsDb, float thresholdRatio, const FrameSettings&) noexcept;
-    void judgeStandingOutBins (float* reductionsDb, float* gains, const FrameSettings&) noexcept;
+    float judgeStandingOutBins (float* reductionsDb, float* gains, const FrameSettings&) noexcept;
     float neighbourhoodMean (int bin, int halfWidth) const noexcept;
 
     int numBins = 0;
@@ -67,6 +64,6 @@ private:
     std::vector<float> attenuatedMagnitudes;         // after this frame's gains
     std::array<std::vector<float>, 3> upperTopThree; // the three largest upper neighbours per bin
     std::vector<float> upperFloor;                   // their sum
-    std::vector<std::uint8_t> standsOut;             // bins that need the full neighbourhood
+    std::vector<float> standsOut;                    // 1 for bins that need the full neighbourhood
 };
 } // namespace resonance

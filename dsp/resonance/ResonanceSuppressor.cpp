@@ -97,12 +97,7 @@ void ResonanceSuppressor::processFrame (Channel& channel, std::complex<float>* b
     const auto largestReductionDb = channel.resonance.attenuate (reductionsDb.data(), gains.data(), frameSettings);
     channel.latestReductionDb.store (largestReductionDb, std::memory_order_relaxed);
 
-    auto* parts = reinterpret_cast<float*> (bins);
-    for (int i = 0; i < getNumBins(); ++i)
-    {
-        parts[2 * i] *= gains[(size_t) i];
-        parts[2 * i + 1] *= gains[(size_t) i];
-    }
+    SpectrumKernels::applyGains (reinterpret_cast<float*> (bins), gains.data(), getNumBins());
 
     channel.harshness.update (channel.resonance.getMagnitudes(), settings.harshnessSensitivity,
                               settings.harshnessMaxReductionDb, settings.harshnessAmount);

@@ -81,7 +81,7 @@ private:
         STFTProcessor stft;
         ResonanceDetector resonance;
         HarshnessBands harshness;
-        std::atomic<float> latestReductionDb { 0.0f };
+        std::atomic<float> latestReductionDb{0.0f};
     };
 
     void processFrame (Channel& channel, std::complex<float>* bins) noexcept;

@@ -3,8 +3,13 @@
 #define HWY_TARGET_INCLUDE "dsp/resonance/SpectrumKernels.cpp"
 #include <hwy/foreach_target.h> // must come before highway.h
 
+#include "SpectrumKernels.h"
+
 #include <hwy/highway.h>
 #include <hwy/contrib/math/math-inl.h>
+
+#include <algorithm>
+#include <cmath>
 
 HWY_BEFORE_NAMESPACE();
 namespace resonance::SpectrumKernels::HWY_NAMESPACE
@@ -76,17 +81,123 @@ void LargestUpperNeighbours (const float* magnitudes, float* first, float* secon
         third[i] = hn::GetLane (c);
     }
 }
+void Magnitudes (const float* bins, float* magnitudes, int lo, int hi)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+    {
+        hn::Vec<decltype (tag)> re, im;
+        hn::LoadInterleaved2 (tag, bins + 2 * i, re, im);
+        hn::StoreU (hn::Sqrt (hn::Add (hn::Mul (re, re), hn::Mul (im, im))), tag, magnitudes + i);
+    }
+    for (; i < hi; ++i)
+        magnitudes[i] = std::sqrt (bins[2 * i] * bins[2 * i] + bins[2 * i + 1] * bins[2 * i + 1]);
+}
+
+void ApplyGains (float* bins, const float* gains, int count)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+    {
+        hn::Vec<decltype (tag)> re, im;
+        hn::LoadInterleaved2 (tag, bins + 2 * i, re, im);
+        const auto gain = hn::LoadU (tag, gains + i);
+        hn::StoreInterleaved2 (hn::Mul (re, gain), hn::Mul (im, gain), tag, bins + 2 * i);
+    }
+    for (; i < count; ++i)
+    {
+        bins[2 * i] *= gains[i];
+        bins[2 * i + 1] *= gains[i];
+    }
+}
+
+double WeightedPower (const float* magnitudes, const float* weights, int lo, int hi)
+{
+    const hn::ScalableTag<double> wide;
+    const hn::Rebind<float, decltype (wide)> narrow; // as many floats as doubles
+    const auto lanes = (int) hn::Lanes (wide);
+    auto sum = hn::Zero (wide);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+    {
+        const auto magnitude = hn::PromoteTo (wide, hn::LoadU (narrow, magnitudes + i));
+        const auto weight = hn::PromoteTo (wide, hn::LoadU (narrow, weights + i));
+        sum = hn::Add (sum, hn::Mul (hn::Mul (magnitude, magnitude), weight));
+    }
+    auto total = hn::GetLane (hn::SumOfLanes (wide, sum));
+    for (; i < hi; ++i)
+        total += (double) magnitudes[i] * (double) magnitudes[i] * weights[i];
+    return total;
+}
+
+template <class Tag>
+void decayQuietBinsAt (Tag tag, const QuietBins& bins, int i)
+{
+    const auto magnitudeFloor = hn::Set (tag, 1.0e-9f); // keeps silent bins at a ratio of 0 dB
+    const auto magnitude = hn::LoadU (tag, bins.magnitudes + i);
+    const auto upperMean = hn::Div (hn::LoadU (tag, bins.upperFloor + i), hn::Set (tag, 3.0f));
+    const auto standsOut = hn::Gt (hn::Add (magnitude, magnitudeFloor),
+                                   hn::Mul (hn::Add (upperMean, magnitudeFloor), hn::Set (tag, bins.thresholdRatio)));
+
+    // A target of 0 never exceeds a detection, so the release applies: c · p + (1 − c) · 0.
+    const auto detection = hn::LoadU (tag, bins.detection + i);
+    const auto decayed = hn::Mul (hn::Set (tag, bins.releaseCoeff), detection);
+    const auto resonanceDb = hn::Mul (hn::Set (tag, bins.maxReductionDb), hn::Mul (hn::Set (tag, bins.amount), decayed));
+    const auto reductionDb = hn::LoadU (tag, bins.reductionsDb + i);
+    hn::StoreU (hn::IfThenElse (standsOut, detection, decayed), tag, bins.detection + i);
+    hn::StoreU (hn::IfThenElse (standsOut, reductionDb, hn::Max (resonanceDb, reductionDb)), tag, bins.reductionsDb + i);
+    hn::StoreU (hn::IfThenElseZero (standsOut, hn::Set (tag, 1.0f)), tag, bins.standsOut + i);
+}
+
+void DecayQuietBins (const QuietBins& bins, int lo, int hi)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+        decayQuietBinsAt (tag, bins, i);
+    for (; i < hi; ++i)
+        decayQuietBinsAt (hn::CappedTag<float, 1>(), bins, i);
+}
+
+float AttenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
+                           int lo, int hi)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    auto largest = hn::Zero (tag);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+    {
+        hn::StoreU (hn::Mul (hn::LoadU (tag, magnitudes + i), hn::LoadU (tag, gains + i)), tag, attenuated + i);
+        largest = hn::Max (largest, hn::LoadU (tag, reductionsDb + i));
+    }
+    auto result = hn::GetLane (hn::MaxOfLanes (tag, largest));
+    for (; i < hi; ++i)
+    {
+        attenuated[i] = magnitudes[i] * gains[i];
+        result = std::max (result, reductionsDb[i]);
+    }
+    return result;
+}
 } // namespace resonance::SpectrumKernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-#include "SpectrumKernels.h"
-
 namespace resonance::SpectrumKernels
 {
 HWY_EXPORT (GainOfOne);
 HWY_EXPORT (GainsOfMany);
 HWY_EXPORT (LargestUpperNeighbours);
+HWY_EXPORT (Magnitudes);
+HWY_EXPORT (ApplyGains);
+HWY_EXPORT (WeightedPower);
+HWY_EXPORT (DecayQuietBins);
+HWY_EXPORT (AttenuateMagnitudes);
 
 void gainsFromReductions (const float* reductionsDb, float* gains, int count) noexcept
 {
@@ -104,6 +215,35 @@ void largestUpperNeighbours (const float* magnitudes, float* first, float* secon
 {
     HWY_DYNAMIC_DISPATCH (LargestUpperNeighbours)
     (magnitudes, first, second, third, lo, hi, halfWidth);
+}
+
+void magnitudes (const float* bins, float* magnitudes, int lo, int hi) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (Magnitudes)
+    (bins, magnitudes, lo, hi);
+}
+
+void applyGains (float* bins, const float* gains, int count) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ApplyGains)
+    (bins, gains, count);
+}
+
+double weightedPower (const float* magnitudes, const float* weights, int lo, int hi) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (WeightedPower) (magnitudes, weights, lo, hi);
+}
+
+void decayQuietBins (const QuietBins& bins, int lo, int hi) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (DecayQuietBins)
+    (bins, lo, hi);
+}
+
+float attenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
+                           int lo, int hi) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (AttenuateMagnitudes) (magnitudes, gains, reductionsDb, attenuated, lo, hi);
 }
 
 void selectInstructionSet() noexcept
