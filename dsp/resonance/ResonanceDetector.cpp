@@ -126,12 +126,13 @@ float ResonanceDetector::judgeStandingOutBins (float* reductionsDb, float* gains
 
 float ResonanceDetector::neighbourhoodMean (int bin, int halfWidth) const noexcept
 {
-    // Lower neighbours as attenuated in this frame, upper ones as they came in.
+    // Lower neighbours as attenuated in this frame; the upper ones as they came in, whose three
+    // largest are already known. The same three values win whichever order they are offered in.
     TopThree top;
     for (int j = std::max (bin - halfWidth, 1); j < bin; ++j)
         top.offer (attenuatedMagnitudes[(size_t) j]);
-    for (int j = bin + 1; j <= std::min (bin + halfWidth, numBins - 2); ++j)
-        top.offer (magnitudes[(size_t) j]);
+    for (const auto& upper : upperTopThree)
+        top.offer (upper[(size_t) bin]);
     return top.sum() / 3.0f;
 }
 } // namespace resonance

@@ -7,8 +7,9 @@ namespace resonance
     AVX-512, and on plain scalar code elsewhere. All are real-time safe: no allocation, no locks. */
 namespace SpectrumKernels
 {
-/** Converts attenuations in dB to gains, 10^(-dB / 20); 100 dB or more mutes (gain 0). Within 2 ulp
-    of the exact power of ten over the attenuations in use. The arrays may be the same. */
+/** Converts attenuations in dB to gains, 10^(-dB / 20); 100 dB or more mutes (gain 0). Within 1e-6
+    of the exact power of ten, relative, from -100 to 100 dB (2 ulp near 0 dB, more towards the ends,
+    where the argument of the exponential carries its own rounding). The arrays may be the same. */
 void gainsFromReductions (const float* reductionsDb, float* gains, int count) noexcept;
 
 /** The gain of one attenuation, by the same arithmetic as gainsFromReductions. */
