@@ -57,6 +57,10 @@ void ResonanceSuppressor::process (juce::AudioBuffer<float>& buffer) noexcept
     if (buffer.getNumChannels() == 0 || (settings.amount <= 0.0f && settings.harshnessAmount <= 0.0f))
         return;
 
+    // Detections and band levels decay towards zero between resonances and would crawl through the
+    // denormal range, where every multiply costs a hundred cycles. Their gains round to 1 long before.
+    juce::ScopedNoDenormals noDenormals;
+
     // Capturing only the suppressor keeps each callback inside std::function's own storage.
     const STFTProcessor::FrameCallback frameCallbacks[] = {
         [this] (std::complex<float>* bins, int) { processFrame (channels[0], bins); },
