@@ -24,6 +24,16 @@ juce::AudioBuffer<float> resonantNoise()
     return buffer;
 }
 
+// Input 0 resonant noise; 1 pink noise, every bin live, the dense worst case; 2 a clipped guitar riff.
+juce::AudioBuffer<float> benchInput (int input)
+{
+    if (input == 1)
+        return test_signals::pinkNoise (2, 3 * (int) sampleRate, 5, 0.9f);
+    if (input == 2)
+        return test_signals::clippedGuitarPhrase (2, 3 * (int) sampleRate, sampleRate, 4);
+    return resonantNoise();
+}
+
 // Nanoseconds per stereo sample, as Google Benchmark's inverted rate of samples per second.
 benchmark::Counter perStereoSample (int samplesPerIteration)
 {
@@ -31,7 +41,7 @@ benchmark::Counter perStereoSample (int samplesPerIteration)
 }
 
 // The suppressor with both detectors fully on, fed host-sized blocks of a looping input.
-// Arguments: block size; input (0 resonant noise, 1 pink noise: every bin live, the dense worst case).
+// Arguments: block size; input (see benchInput).
 void suppressor (benchmark::State& state, int fftOrder, int hopSize)
 {
     const auto blockSize = (int) state.range (0);
@@ -44,7 +54,7 @@ void suppressor (benchmark::State& state, int fftOrder, int hopSize)
     settings.harshnessHighHz = 20000.0f;
     suppressor.setSettings (settings);
 
-    const auto source = state.range (1) == 0 ? resonantNoise() : test_signals::pinkNoise (2, 3 * (int) sampleRate, 5, 0.9f);
+    const auto source = benchInput ((int) state.range (1));
     juce::AudioBuffer<float> block (2, blockSize);
     int position = 0;
     for (auto _ : state)
@@ -79,6 +89,6 @@ void transformPair (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (suppressor, live, 10, 256)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->Args ({512, 1});
-BENCHMARK_CAPTURE (suppressor, studio, 11, 512)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->Args ({512, 1});
+BENCHMARK_CAPTURE (suppressor, live, 10, 256)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->ArgsProduct ({{512}, {1, 2}});
+BENCHMARK_CAPTURE (suppressor, studio, 11, 512)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->ArgsProduct ({{512}, {1, 2}});
 BENCHMARK (transformPair)->Arg (10)->Arg (11);

@@ -14,20 +14,23 @@ const Points membranePoints { { 394, 179 }, { 350, 125 }, { 301, 76 }, { 218, 37
 
 juce::Point<float> placed (juce::Point<float> p, bool mirrored) { return mirrored ? juce::Point<float> (800.0f - p.x, p.y) : p; }
 
-void addPolyline (juce::Path& path, Points points, bool mirrored)
-{
-    auto point = points.begin();
-    path.startNewSubPath (placed (*point, mirrored));
-    for (++point; point != points.end(); ++point)
-        path.lineTo (placed (*point, mirrored));
-}
-
 void addPolylines (juce::Path& path, std::initializer_list<Points> polylines, bool mirrored)
 {
     for (const auto& points : polylines)
         addPolyline (path, points, mirrored);
 }
 } // namespace
+
+void addPolyline (juce::Path& path, Points points, bool mirrored)
+{
+    if (points.size() == 0)
+        return;
+
+    auto point = points.begin();
+    path.startNewSubPath (placed (*point, mirrored));
+    for (++point; point != points.end(); ++point)
+        path.lineTo (placed (*point, mirrored));
+}
 
 WingPaths buildWing (bool rightWing)
 {

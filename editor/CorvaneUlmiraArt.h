@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <initializer_list>
 #include <vector>
 
 /** The fixed vector geometry of the emblem's wings, in the emblem's 800 x 360 design space
@@ -24,6 +25,10 @@ struct WingPaths
     /** Where sparks are born: the membrane vertices, then the root again, so the root is picked twice as often. */
     std::vector<juce::Point<float>> anchors;
 };
+
+/** Appends an open polyline through the points as a new sub-path; with mirrored true, through their
+    mirror images about x = 400. An empty list adds nothing. Allocates. */
+void addPolyline (juce::Path& path, std::initializer_list<juce::Point<float>> points, bool mirrored = false);
 
 /** Builds the left wing, or with true its mirror image about x = 400. Allocates; no state. */
 WingPaths buildWing (bool rightWing);

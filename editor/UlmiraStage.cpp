@@ -1,13 +1,16 @@
-#include "editor/PluginEditor.h"
+#include "editor/UlmiraStage.h"
 
+#include "editor/CorvaneLookAndFeel.h"
 #include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
 
 #include <algorithm>
 
 namespace
 {
-using Stage = CorvaneAudioProcessorEditor::UlmiraStage;
+using Stage = UlmiraStage;
 using LookAndFeel = CorvaneLookAndFeel;
+using CorvaneUlmiraArt::addPolyline;
 
 constexpr float designWidth = 800.0f;
 constexpr float designHeight = 360.0f;
@@ -17,14 +20,6 @@ constexpr float lifeLostPerTick = 0.1f;
 
 /** The colour at a float alpha, clamped to 0..1 first. */
 juce::Colour withAlphaClamped (juce::Colour colour, float alpha) { return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); }
-
-void addPolyline (juce::Path& path, std::initializer_list<juce::Point<float>> points)
-{
-    auto point = points.begin();
-    path.startNewSubPath (*point);
-    for (++point; point != points.end(); ++point)
-        path.lineTo (*point);
-}
 
 juce::AffineTransform wingTransform (juce::Point<float> pivot, float horizontalScale, float angleDegrees,
                                      const juce::AffineTransform& fit)

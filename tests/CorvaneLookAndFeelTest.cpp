@@ -1,4 +1,5 @@
 #include "editor/CorvaneLookAndFeel.h"
+#include "tests/ColourContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -61,35 +62,36 @@ struct LookAndFeelFixture : ::testing::Test
 };
 } // namespace
 
-TEST (CorvaneLookAndFeelTest, PaletteAndColourTable)
+// Property: every text colour of the look and feel reads against the body it is drawn on, the
+// highlighted menu row included (its translucent highlight laid over the menu).
+TEST (CorvaneLookAndFeelTest, TextColoursContrastWithTheirBackgrounds)
 {
-    EXPECT_EQ (LookAndFeel::background.getARGB(), 0xff050609u);
-    EXPECT_EQ (LookAndFeel::panel.getARGB(), 0xff0b0d12u);
-    EXPECT_EQ (LookAndFeel::violet.getARGB(), 0xff8a43ffu);
-    EXPECT_EQ (LookAndFeel::violetHot.getARGB(), 0xffb277ffu);
-    EXPECT_EQ (LookAndFeel::cyan.getARGB(), 0xff42d6ffu);
-    EXPECT_EQ (LookAndFeel::cyanHot.getARGB(), 0xff78e5ffu);
-    EXPECT_EQ (LookAndFeel::textPrimary.getARGB(), 0xffe8ebf1u);
-    EXPECT_EQ (LookAndFeel::textDim.getARGB(), 0xff78808du);
+    LookAndFeel lookAndFeel;
+    const auto colour = [&lookAndFeel] (int id) { return lookAndFeel.findColour (id); };
+    const auto highlightedRow = colour (juce::PopupMenu::backgroundColourId)
+                                    .overlaidWith (colour (juce::PopupMenu::highlightedBackgroundColourId));
+
+    struct Case { const char* what; juce::Colour text, background; };
+    const Case cases[] = {
+        { "window label", colour (juce::Label::textColourId), colour (juce::ResizableWindow::backgroundColourId) },
+        { "dim caption", LookAndFeel::textDim, LookAndFeel::background },
+        { "slider readout", colour (juce::Slider::textBoxTextColourId), colour (juce::Slider::textBoxBackgroundColourId) },
+        { "combo box text", colour (juce::ComboBox::textColourId), colour (juce::ComboBox::backgroundColourId) },
+        { "combo box arrow", colour (juce::ComboBox::arrowColourId), colour (juce::ComboBox::backgroundColourId) },
+        { "menu item", colour (juce::PopupMenu::textColourId), colour (juce::PopupMenu::backgroundColourId) },
+        { "highlighted menu item", colour (juce::PopupMenu::highlightedTextColourId), highlightedRow },
+        { "button off", colour (juce::TextButton::textColourOffId), colour (juce::TextButton::buttonColourId) },
+        { "button on", colour (juce::TextButton::textColourOnId), colour (juce::TextButton::buttonColourId) },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (c.background.isOpaque()) << c.what;
+        EXPECT_GE (testing_support::contrastRatio (c.text, c.background), testing_support::minimumTextContrast) << c.what;
+    }
+
+    // The accent keys are the names the editor marks its components with.
     EXPECT_EQ (LookAndFeel::chromeButtonProperty.toString(), "chromeButton");
     EXPECT_EQ (LookAndFeel::violetAccentProperty.toString(), "violetAccent");
-
-    LookAndFeel lookAndFeel;
-    struct Case { int id; juce::uint32 argb; };
-    const Case table[] = {
-        { juce::ResizableWindow::backgroundColourId, 0xff050609 }, { juce::Slider::backgroundColourId, 0xff0b0d12 },
-        { juce::Slider::trackColourId, 0xff42d6ff },               { juce::Slider::thumbColourId, 0xff42d6ff },
-        { juce::Slider::textBoxTextColourId, 0xffe8ebf1 },         { juce::Slider::textBoxBackgroundColourId, 0xff07080b },
-        { juce::Slider::textBoxOutlineColourId, 0x80000000 },      { juce::ComboBox::backgroundColourId, 0xff0b0d12 },
-        { juce::ComboBox::outlineColourId, 0x00000000 },           { juce::ComboBox::textColourId, 0xffe8ebf1 },
-        { juce::ComboBox::arrowColourId, 0xff78e5ff },             { juce::PopupMenu::backgroundColourId, 0xff0d0f14 },
-        { juce::PopupMenu::textColourId, 0xffe8ebf1 },             { juce::PopupMenu::highlightedBackgroundColourId, 0x4742d6ff },
-        { juce::PopupMenu::highlightedTextColourId, 0xffe8ebf1 },  { juce::Label::textColourId, 0xffe8ebf1 },
-        { juce::TextButton::buttonColourId, 0xff0b0d12 },          { juce::TextButton::textColourOffId, 0xff78808d },
-        { juce::TextButton::textColourOnId, 0xff78e5ff },
-    };
-    for (const auto& c : table)
-        EXPECT_EQ (lookAndFeel.findColour (c.id).getARGB(), c.argb) << "colour id 0x" << std::hex << c.id;
 }
 
 TEST (CorvaneLookAndFeelTest, FontsFollowTheWidgetHeights)

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
+#include "tests/ColourContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,26 @@ struct GestureCounter : juce::AudioProcessorListener
     std::vector<float> values;
 };
 
+/** The first label among a component's own children: the text of a combo box or a slider's readout. */
+juce::Label* firstLabelInside (juce::Component& component)
+{
+    for (auto* child : component.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+
+/** Each line of the text fits the width inside the label's border, and all lines fit its height. */
+void expectTextFits (const juce::Label& label, const juce::String& text)
+{
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    const auto font = label.getFont();
+    const auto lines = juce::StringArray::fromLines (text);
+    for (const auto& line : lines)
+        EXPECT_LE (font.getStringWidthFloat (line), (float) area.getWidth()) << "'" << line << "' in " << area.toString();
+    EXPECT_LE (font.getHeight() * (float) lines.size(), (float) area.getHeight()) << "'" << text << "' in " << area.toString();
+}
+
 struct EditorFixture : ::testing::Test
 {
     template <typename T>
@@ -60,28 +81,95 @@ TEST (PluginEditorTest, WithLetterSpacingPutsOneSpaceBetweenCharacters)
         EXPECT_EQ (Editor::withLetterSpacing (c.in), c.out) << c.in;
 }
 
-TEST_F (EditorFixture, FixedSizeAndLayout)
+// Property: a fixed window whose children all show, lie inside it and leave each other room.
+TEST_F (EditorFixture, ChildrenFitTheWindowWithoutOverlapping)
 {
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (960, 696));
     EXPECT_FALSE (editor->isResizable());
     EXPECT_EQ (editor->resizableCorner, nullptr);
     ASSERT_EQ (editor->getNumChildComponents(), (int) childCount);
 
-    const juce::Rectangle<int> expected[] = {
-        { 48, 0, 260, 78 },    { 744, 0, 80, 78 },    { 834, 24, 78, 30 },   { 16, 83, 651, 44 },   { 16, 127, 651, 38 },
-        { 16, 165, 651, 291 }, { 241, 456, 80, 34 },  { 331, 456, 110, 34 }, { 61, 494, 560, 30 },  { 61, 524, 186, 26 },
-        { 247, 524, 188, 26 }, { 435, 524, 186, 26 }, { 227, 560, 50, 28 },  { 285, 560, 170, 28 }, { 679, 83, 265, 28 },
-        { 766, 115, 90, 22 },  { 756, 143, 110, 24 }, { 695, 181, 110, 22 }, { 695, 203, 110, 255 }, { 695, 458, 110, 16 },
-        { 817, 181, 111, 22 }, { 817, 203, 111, 255 }, { 817, 458, 111, 16 }, { 679, 480, 265, 22 }, { 772, 502, 78, 102 },
-    };
-    for (int i = 0; i < childCount; ++i)
+    std::vector<juce::Rectangle<int>> placed;
+    for (auto* component : editor->getChildren())
     {
-        EXPECT_EQ (editor->getChildComponent (i)->getBounds(), expected[i]) << "child " << i;
-        EXPECT_TRUE (editor->getChildComponent (i)->isVisible()) << "child " << i;
+        const auto bounds = component->getBounds();
+        EXPECT_TRUE (component->isVisible()) << bounds.toString();
+        EXPECT_FALSE (bounds.isEmpty()) << bounds.toString();
+        EXPECT_TRUE (editor->getLocalBounds().contains (bounds)) << bounds.toString();
+        for (const auto& other : placed)
+            EXPECT_FALSE (bounds.intersects (other)) << bounds.toString() << " overlaps " << other.toString();
+        placed.push_back (bounds);
     }
 
-    editor->setSize (1200, 900); // a host may try: the table does not move
-    EXPECT_EQ (child<juce::Component> (outputKnob).getBounds(), expected[outputKnob]);
+    editor->setSize (1200, 900); // a host may try: nothing moves
+    for (int i = 0; i < childCount; ++i)
+        EXPECT_EQ (editor->getChildComponent (i)->getBounds(), placed[(size_t) i]) << "child " << i;
+}
+
+// Property: every text is drawn whole, never squeezed or cut: labels, button captions, every menu
+// item in its box and the extreme readouts of every slider.
+TEST_F (EditorFixture, EveryTextFitsItsBox)
+{
+    for (auto* component : editor->getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (component))
+            expectTextFits (*label, label->getText());
+        else if (auto* button = dynamic_cast<juce::TextButton*> (component))
+        {
+            const auto font = editor->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+            EXPECT_LE (font.getStringWidthFloat (button->getButtonText()), (float) button->getWidth()) << button->getButtonText();
+            EXPECT_LE (font.getHeight(), (float) button->getHeight()) << button->getButtonText();
+        }
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (component))
+        {
+            auto* shown = firstLabelInside (*box);
+            ASSERT_NE (shown, nullptr);
+            for (int item = 0; item < box->getNumItems(); ++item)
+                expectTextFits (*shown, box->getItemText (item));
+        }
+        else if (auto* slider = dynamic_cast<juce::Slider*> (component))
+        {
+            if (auto* readout = firstLabelInside (*slider))
+                for (const auto value : { slider->getMinimum(), slider->getMaximum() })
+                    expectTextFits (*readout, slider->getTextFromValue (value));
+        }
+    }
+}
+
+// Property: every label reads against the device face painted behind it. The face is averaged over
+// the label's box, as the eye averages it.
+TEST_F (EditorFixture, LabelsContrastWithTheFaceBehindThem)
+{
+    juce::Image face (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    {
+        juce::Graphics g (face);
+        editor->paint (g);
+    }
+
+    for (auto* component : editor->getChildren())
+    {
+        auto* label = dynamic_cast<juce::Label*> (component);
+        if (label == nullptr || label->getText().isEmpty())
+            continue;
+
+        double red = 0.0, green = 0.0, blue = 0.0;
+        const auto box = label->getBounds();
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+        {
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const auto pixel = face.getPixelAt (x, y);
+                red += pixel.getRed();
+                green += pixel.getGreen();
+                blue += pixel.getBlue();
+            }
+        }
+        const auto area = (double) box.getWidth() * box.getHeight();
+        const juce::Colour behind ((juce::uint8) (red / area), (juce::uint8) (green / area), (juce::uint8) (blue / area));
+        const auto ink = label->findColour (juce::Label::textColourId);
+        EXPECT_GE (testing_support::contrastRatio (ink, behind), testing_support::minimumTextContrast)
+            << "'" << label->getText() << "' on " << behind.toDisplayString (false);
+    }
 }
 
 TEST_F (EditorFixture, TextsAndProperties)

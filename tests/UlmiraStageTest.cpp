@@ -1,4 +1,5 @@
-#include "editor/PluginEditor.h"
+#include "editor/UlmiraStage.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 
 namespace
 {
-using Stage = CorvaneAudioProcessorEditor::UlmiraStage;
+using Stage = UlmiraStage;
 using Point = juce::Point<float>;
 
 /** The designed wing motion, written out independently: squeeze by sx about the pivot, turn by the

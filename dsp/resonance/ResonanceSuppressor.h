@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HarshnessBands.h"
+#include "ResonanceDetector.h"
 #include "STFTProcessor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -60,7 +62,8 @@ public:
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Runs the detectors and gains of one frame of a channel (0 or 1) on a spectrum laid out like
-        the frames of process (getNumBins() bins, DC first). For tools and tests. Real-time safe. */
+        the frames of process (getNumBins() bins, DC first); a spectrum of any other size is left as
+        it is. For tools and tests. Real-time safe. */
     void processSpectrum (int channel, std::complex<float>* bins, int numBins) noexcept;
 
     /** Delay that process adds, in samples: the frame size; 0 before prepare. Real-time safe. */
@@ -73,47 +76,18 @@ public:
     float getLatestReductionDb (int channel) const noexcept;
 
 private:
-    static constexpr int numBands = 6;
-
     struct Channel
     {
         STFTProcessor stft;
-        std::vector<float> detection;                // smoothed resonance detection per bin, 0…1
-        std::atomic<float> latestReductionDb { 0.0f };
-        std::array<float, numBands> bandEnergy {};   // smoothed mean power per harshness sub-band
-        std::array<float, numBands> bandDetection {};
-        std::array<float, numBands> bandReductionDb {}; // used by the next frame's bins
-        float referenceEnergy = 0.0f;               // smoothed mean power outside the band
+        ResonanceDetector resonance;
+        HarshnessBands harshness;
+        std::atomic<float> latestReductionDb{0.0f};
     };
 
-    // Where each bin sits relative to the harshness band; rebuilt when the band edges change.
-    struct BandLayout
-    {
-        float lowHz = 0.0f, highHz = 0.0f;
-        std::vector<int> subBand;          // sub-band index 0…5
-        std::vector<float> membership;     // 0 outside, ramping to 1 inside
-        std::vector<float> referenceShare; // weight in the reference power
-        std::vector<float> weight;         // frequency weight of the bin's centre
-        std::array<float, numBands> subBandWeight {}; // frequency weight of each sub-band's centre
-    };
-
-    // Power sums of one frame, accumulated in double.
-    struct BandSums
-    {
-        std::array<double, numBands> power {}, weight {};
-        double referencePower = 0.0, referenceWeight = 0.0;
-    };
-
-    void processFrame (Channel& channel, std::complex<float>* bins, int numBins) noexcept;
-    float suppressBins (Channel& channel, std::complex<float>* bins, int numBins, BandSums& sums) noexcept;
-    float neighbourhoodTopThreeSum (int bin, int numBins, int halfWidth) const noexcept;
-    void findRightNeighbourFloors (int numBins, int halfWidth) noexcept;
-    void updateHarshness (Channel& channel, const BandSums& sums) noexcept;
-    void updateBandLayout (float lowHz, float highHz) noexcept;
+    void processFrame (Channel& channel, std::complex<float>* bins) noexcept;
+    ResonanceDetector::FrameSettings resonanceFrameSettings() const noexcept;
     std::pair<float, float> harshnessBandEdges() const noexcept;
-    int neighbourhoodHalfWidth() const noexcept;
     void updateDetectionCoefficients() noexcept;
-    static float frequencyWeight (float hz) noexcept;
 
     // Per-channel state, settings and timing.
     std::array<Channel, 2> channels;
@@ -121,16 +95,11 @@ private:
     double sampleRate = 48000.0;
     double hopMs = 0.0;
 
-    // Per-frame coefficients of the one-pole smoothers.
+    // Per-frame coefficients of the resonance detection.
     float attackCoeff = 0.0f, releaseCoeff = 0.0f;
-    float bandSmoothCoeff = 0.0f;
-    float harshnessAttackCoeff = 0.0f, harshnessReleaseCoeff = 0.0f;
 
-    // Frame scratch, sized in prepare.
-    BandLayout layout;
-    std::vector<float> binHz;       // centre frequency of each bin
-    std::vector<float> magnitudes;  // this frame's magnitudes, zero-padded past the last bin
-    std::array<std::vector<float>, 3> rightTopThree; // the three largest right neighbours per bin
-    std::vector<float> rightFloor;  // their sum
+    // Frame scratch, sized in prepare: each bin's attenuation and gain.
+    std::vector<float> reductionsDb;
+    std::vector<float> gains;
 };
 } // namespace resonance

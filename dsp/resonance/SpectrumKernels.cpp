@@ -1,0 +1,254 @@
+// Compiled once per instruction set: foreach_target includes this file again for every target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dsp/resonance/SpectrumKernels.cpp"
+#include <hwy/foreach_target.h> // must come before highway.h
+
+#include "SpectrumKernels.h"
+
+#include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
+
+#include <algorithm>
+#include <cmath>
+
+HWY_BEFORE_NAMESPACE();
+namespace resonance::SpectrumKernels::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+constexpr float muteReductionDb = 100.0f;
+constexpr float nepersPerDecibel = -0.05f * 2.30258509f; // 10^(-dB/20) = e^(dB · -ln(10)/20)
+
+template <class Tag>
+hn::Vec<Tag> gainOf (Tag tag, hn::Vec<Tag> reductionDb)
+{
+    const auto gain = hn::Exp (tag, hn::Mul (reductionDb, hn::Set (tag, nepersPerDecibel)));
+    return hn::IfThenZeroElse (hn::Ge (reductionDb, hn::Set (tag, muteReductionDb)), gain);
+}
+
+float GainOfOne (float reductionDb)
+{
+    const hn::CappedTag<float, 1> tag;
+    return hn::GetLane (gainOf (tag, hn::Set (tag, reductionDb)));
+}
+
+void GainsOfMany (const float* reductionsDb, float* gains, int count)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+        hn::StoreU (gainOf (tag, hn::LoadU (tag, reductionsDb + i)), tag, gains + i);
+    for (; i < count; ++i)
+        gains[i] = GainOfOne (reductionsDb[i]);
+}
+
+// Offers neighbour to a sorted top three: a sorting network of min and max, exact in every lane.
+template <class Vec>
+void offer (Vec neighbour, Vec& first, Vec& second, Vec& third)
+{
+    const auto belowFirst = hn::Min (first, neighbour);
+    first = hn::Max (first, neighbour);
+    const auto belowSecond = hn::Min (second, belowFirst);
+    second = hn::Max (second, belowFirst);
+    third = hn::Max (third, belowSecond);
+}
+
+void LargestUpperNeighbours (const float* magnitudes, float* first, float* second, float* third, int lo, int hi,
+                             int halfWidth)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+    {
+        auto a = hn::Zero (tag), b = hn::Zero (tag), c = hn::Zero (tag);
+        for (int offset = 1; offset <= halfWidth; ++offset)
+            offer (hn::LoadU (tag, magnitudes + i + offset), a, b, c);
+        hn::StoreU (a, tag, first + i);
+        hn::StoreU (b, tag, second + i);
+        hn::StoreU (c, tag, third + i);
+    }
+
+    const hn::CappedTag<float, 1> one;
+    for (; i < hi; ++i)
+    {
+        auto a = hn::Zero (one), b = hn::Zero (one), c = hn::Zero (one);
+        for (int offset = 1; offset <= halfWidth; ++offset)
+            offer (hn::LoadU (one, magnitudes + i + offset), a, b, c);
+        first[i] = hn::GetLane (a);
+        second[i] = hn::GetLane (b);
+        third[i] = hn::GetLane (c);
+    }
+}
+void Magnitudes (const float* bins, float* magnitudes, int lo, int hi)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+    {
+        hn::Vec<decltype (tag)> re, im;
+        hn::LoadInterleaved2 (tag, bins + 2 * i, re, im);
+        hn::StoreU (hn::Sqrt (hn::Add (hn::Mul (re, re), hn::Mul (im, im))), tag, magnitudes + i);
+    }
+    for (; i < hi; ++i)
+        magnitudes[i] = std::sqrt (bins[2 * i] * bins[2 * i] + bins[2 * i + 1] * bins[2 * i + 1]);
+}
+
+void ApplyGains (float* bins, const float* gains, int count)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+    {
+        hn::Vec<decltype (tag)> re, im;
+        hn::LoadInterleaved2 (tag, bins + 2 * i, re, im);
+        const auto gain = hn::LoadU (tag, gains + i);
+        hn::StoreInterleaved2 (hn::Mul (re, gain), hn::Mul (im, gain), tag, bins + 2 * i);
+    }
+    for (; i < count; ++i)
+    {
+        bins[2 * i] *= gains[i];
+        bins[2 * i + 1] *= gains[i];
+    }
+}
+
+double WeightedPower (const float* magnitudes, const float* weights, int lo, int hi)
+{
+    const hn::ScalableTag<double> wide;
+    const hn::Rebind<float, decltype (wide)> narrow; // as many floats as doubles
+    const auto lanes = (int) hn::Lanes (wide);
+    auto sum = hn::Zero (wide);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+    {
+        const auto magnitude = hn::PromoteTo (wide, hn::LoadU (narrow, magnitudes + i));
+        const auto weight = hn::PromoteTo (wide, hn::LoadU (narrow, weights + i));
+        sum = hn::Add (sum, hn::Mul (hn::Mul (magnitude, magnitude), weight));
+    }
+    auto total = hn::GetLane (hn::SumOfLanes (wide, sum));
+    for (; i < hi; ++i)
+        total += (double) magnitudes[i] * (double) magnitudes[i] * weights[i];
+    return total;
+}
+
+template <class Tag>
+void decayQuietBinsAt (Tag tag, const QuietBins& bins, int i)
+{
+    const auto magnitudeFloor = hn::Set (tag, 1.0e-9f); // keeps silent bins at a ratio of 0 dB
+    const auto magnitude = hn::LoadU (tag, bins.magnitudes + i);
+    const auto upperMean = hn::Div (hn::LoadU (tag, bins.upperFloor + i), hn::Set (tag, 3.0f));
+    const auto standsOut = hn::Gt (hn::Add (magnitude, magnitudeFloor),
+                                   hn::Mul (hn::Add (upperMean, magnitudeFloor), hn::Set (tag, bins.thresholdRatio)));
+
+    // A target of 0 never exceeds a detection, so the release applies: c · p + (1 − c) · 0.
+    const auto detection = hn::LoadU (tag, bins.detection + i);
+    const auto decayed = hn::Mul (hn::Set (tag, bins.releaseCoeff), detection);
+    const auto resonanceDb = hn::Mul (hn::Set (tag, bins.maxReductionDb), hn::Mul (hn::Set (tag, bins.amount), decayed));
+    const auto reductionDb = hn::LoadU (tag, bins.reductionsDb + i);
+    hn::StoreU (hn::IfThenElse (standsOut, detection, decayed), tag, bins.detection + i);
+    hn::StoreU (hn::IfThenElse (standsOut, reductionDb, hn::Max (resonanceDb, reductionDb)), tag, bins.reductionsDb + i);
+    hn::StoreU (hn::IfThenElseZero (standsOut, hn::Set (tag, 1.0f)), tag, bins.standsOut + i);
+}
+
+void DecayQuietBins (const QuietBins& bins, int lo, int hi)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+        decayQuietBinsAt (tag, bins, i);
+    for (; i < hi; ++i)
+        decayQuietBinsAt (hn::CappedTag<float, 1>(), bins, i);
+}
+
+float AttenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
+                           int lo, int hi)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    auto largest = hn::Zero (tag);
+    int i = lo;
+    for (; i + lanes <= hi; i += lanes)
+    {
+        hn::StoreU (hn::Mul (hn::LoadU (tag, magnitudes + i), hn::LoadU (tag, gains + i)), tag, attenuated + i);
+        largest = hn::Max (largest, hn::LoadU (tag, reductionsDb + i));
+    }
+    auto result = hn::GetLane (hn::MaxOfLanes (tag, largest));
+    for (; i < hi; ++i)
+    {
+        attenuated[i] = magnitudes[i] * gains[i];
+        result = std::max (result, reductionsDb[i]);
+    }
+    return result;
+}
+} // namespace resonance::SpectrumKernels::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace resonance::SpectrumKernels
+{
+HWY_EXPORT (GainOfOne);
+HWY_EXPORT (GainsOfMany);
+HWY_EXPORT (LargestUpperNeighbours);
+HWY_EXPORT (Magnitudes);
+HWY_EXPORT (ApplyGains);
+HWY_EXPORT (WeightedPower);
+HWY_EXPORT (DecayQuietBins);
+HWY_EXPORT (AttenuateMagnitudes);
+
+void gainsFromReductions (const float* reductionsDb, float* gains, int count) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (GainsOfMany)
+    (reductionsDb, gains, count);
+}
+
+float gainFromReduction (float reductionDb) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (GainOfOne) (reductionDb);
+}
+
+void largestUpperNeighbours (const float* magnitudes, float* first, float* second, float* third, int lo, int hi,
+                             int halfWidth) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (LargestUpperNeighbours)
+    (magnitudes, first, second, third, lo, hi, halfWidth);
+}
+
+void magnitudes (const float* bins, float* magnitudes, int lo, int hi) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (Magnitudes)
+    (bins, magnitudes, lo, hi);
+}
+
+void applyGains (float* bins, const float* gains, int count) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ApplyGains)
+    (bins, gains, count);
+}
+
+double weightedPower (const float* magnitudes, const float* weights, int lo, int hi) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (WeightedPower) (magnitudes, weights, lo, hi);
+}
+
+void decayQuietBins (const QuietBins& bins, int lo, int hi) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (DecayQuietBins)
+    (bins, lo, hi);
+}
+
+float attenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
+                           int lo, int hi) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (AttenuateMagnitudes) (magnitudes, gains, reductionsDb, attenuated, lo, hi);
+}
+
+void selectInstructionSet() noexcept
+{
+    gainFromReduction (0.0f);
+}
+} // namespace resonance::SpectrumKernels
+#endif

@@ -1,0 +1,56 @@
+#pragma once
+
+namespace resonance
+{
+/** The per-bin loops of a frame that have no dependency between bins, on SIMD lanes. Each runs on
+    the widest instruction set the processor offers (chosen once, at the first call), from SSSE3 to
+    AVX-512, and on plain scalar code elsewhere. All are real-time safe: no allocation, no locks. */
+namespace SpectrumKernels
+{
+/** Converts attenuations in dB to gains, 10^(-dB / 20); 100 dB or more mutes (gain 0). Within 1e-6
+    of the exact power of ten, relative, from -100 to 100 dB (2 ulp near 0 dB, more towards the ends,
+    where the argument of the exponential carries its own rounding). The arrays may be the same. */
+void gainsFromReductions (const float* reductionsDb, float* gains, int count) noexcept;
+
+/** The gain of one attenuation, by the same arithmetic as gainsFromReductions. */
+float gainFromReduction (float reductionDb) noexcept;
+
+/** For every bin i in lo…hi − 1, the three largest of magnitudes[i + 1] … magnitudes[i + halfWidth],
+    largest first (zeros where fewer are positive). magnitudes must hold hi + halfWidth entries. */
+void largestUpperNeighbours (const float* magnitudes, float* first, float* second, float* third, int lo, int hi,
+                             int halfWidth) noexcept;
+
+/** magnitudes[i] = |bins[i]| for bins lo…hi − 1 of a spectrum of interleaved (real, imaginary) pairs. */
+void magnitudes (const float* bins, float* magnitudes, int lo, int hi) noexcept;
+
+/** Multiplies both parts of each of count interleaved (real, imaginary) bins by its gain. */
+void applyGains (float* bins, const float* gains, int count) noexcept;
+
+/** Σ magnitude² · weight over bins lo…hi − 1, accumulated in double (in lane order, not bin order). */
+double weightedPower (const float* magnitudes, const float* weights, int lo, int hi) noexcept;
+
+/** The resonance step of every bin lo…hi − 1 that stays under its threshold against its upper
+    neighbours: marks it in standsOut (1 stands out, 0 quiet); for a quiet bin, lets its detection
+    fall (its target is 0) and raises reductionsDb to its resonance attenuation where larger. */
+struct QuietBins
+{
+    const float* magnitudes;
+    const float* upperFloor; // sum of the three largest upper neighbours
+    float* detection;
+    float* reductionsDb;
+    float* standsOut;
+    float thresholdRatio; // linear, with its margin
+    float releaseCoeff;
+    float maxReductionDb, amount; // the attenuation at detection 1 is their product
+};
+void decayQuietBins (const QuietBins& bins, int lo, int hi) noexcept;
+
+/** attenuated[i] = magnitudes[i] · gains[i] for bins lo…hi − 1; returns the largest of
+    reductionsDb[lo…hi − 1] and 0. */
+float attenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
+                           int lo, int hi) noexcept;
+
+/** Prepares the choice of instruction set, so that the first frame does not pay for it. */
+void selectInstructionSet() noexcept;
+} // namespace SpectrumKernels
+} // namespace resonance
