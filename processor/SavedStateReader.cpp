@@ -1,6 +1,9 @@
 #include "processor/SavedStateReader.h"
 
 #include "processor/NumberText.h"
+#include "processor/XmlSafetyScanner.h"
+
+#include <string>
 
 namespace
 {
@@ -15,7 +18,7 @@ const juce::Identifier valueAttribute ("value");
 juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
 {
     const auto text = extractText (data, sizeInBytes);
-    if (text.isEmpty() || nestsTooDeeply (text))
+    if (text.isEmpty() || ! XmlSafetyScanner::isSafe (text, maxNestingDepth))
         return {};
 
     const auto xml = juce::XmlDocument::parse (text);
@@ -38,31 +41,12 @@ juce::String SavedStateReader::extractText (const void* data, int sizeInBytes)
     if (storedLength <= 0)
         return {};
 
-    // A length beyond the data present is cut to what is there.
+    // A length beyond the data present is cut to what is there. UTF-8 checks read on to the end of a
+    // multi-byte sequence that the cut may have split, so they work on a terminated copy, never on
+    // the host's buffer.
     const auto length = juce::jmin (storedLength, sizeInBytes - headerBytes);
-    return juce::String::fromUTF8 (bytes + headerBytes, length);
-}
-
-bool SavedStateReader::nestsTooDeeply (const juce::String& xmlText)
-{
-    // A conservative scan: every "<name" opens, every "</" and "/>" closes. Declarations, comments
-    // and CDATA never open an element, so this can only overestimate the depth, never miss it.
-    int depth = 0;
-    for (auto p = xmlText.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        const auto next = *(p + 1);
-        if (c == '<' && next != '/' && next != '?' && next != '!')
-        {
-            if (++depth > maxNestingDepth)
-                return true;
-        }
-        else if ((c == '<' && next == '/') || (c == '/' && next == '>'))
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-    return false;
+    const std::string terminated (bytes + headerBytes, (size_t) length);
+    return juce::String::fromUTF8 (terminated.c_str(), length);
 }
 
 juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)

@@ -5,8 +5,10 @@
 /** Turns a saved state blob into a parameter tree that is safe to install.
 
     Hosts and hand-edited files deliver arbitrary bytes. The reader accepts only the binary XML
-    wrapper (magic, positive length, text) holding the parameter state's root element, and refuses
-    nesting deeper than any real state so that parsing cannot exhaust the stack. The tree it builds
+    wrapper (magic, positive length, text) holding the parameter state's root element. It never reads
+    past sizeInBytes, and hands the parser only text that XmlSafetyScanner accepts: no document type
+    declaration, no entity other than the predefined and numeric ones, and no nesting deeper than any
+    real state, so that parsing can neither exhaust the stack nor reach outside the blob. The tree it builds
     holds exactly one entry per parameter, stored entries first in their stored order:
     - a stored finite value is kept as written (the parameter clamps it to its range);
     - a stored entry without a value restores the parameter's default;
@@ -24,7 +26,6 @@ public:
 
 private:
     static juce::String extractText (const void* data, int sizeInBytes);
-    static bool nestsTooDeeply (const juce::String& xmlText);
     static juce::ValueTree toParameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters);
     static bool isStoredAgainLater (const juce::XmlElement& stored, const juce::String& parameterId);
 };
