@@ -3,8 +3,6 @@
 #include "processor/NumberText.h"
 #include "processor/XmlSafetyScanner.h"
 
-#include <string>
-
 namespace
 {
 // The framework's binary XML wrapper: "VC2!" read as a little-endian integer.
@@ -41,12 +39,29 @@ juce::String SavedStateReader::extractText (const void* data, int sizeInBytes)
     if (storedLength <= 0)
         return {};
 
-    // A length beyond the data present is cut to what is there. UTF-8 checks read on to the end of a
-    // multi-byte sequence that the cut may have split, so they work on a terminated copy, never on
-    // the host's buffer.
-    const auto length = juce::jmin (storedLength, sizeInBytes - headerBytes);
-    const std::string terminated (bytes + headerBytes, (size_t) length);
-    return juce::String::fromUTF8 (terminated.c_str(), length);
+    // A length beyond the data present is cut to what is there, and a cut may split the last
+    // character. Text iterators step over a whole multi-byte sequence at once, so only valid UTF-8
+    // may become a string: otherwise scanning and parsing would run past its end.
+    const auto* text = bytes + headerBytes;
+    const auto length = completeCharactersLength (text, juce::jmin (storedLength, sizeInBytes - headerBytes));
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return {};
+    return juce::String::fromUTF8 (text, length);
+}
+
+int SavedStateReader::completeCharactersLength (const char* text, int length)
+{
+    // The last character's lead byte lies at most three continuation bytes back; a byte that cannot
+    // lead a sequence is left for the validity check to refuse.
+    for (int back = 1; back <= juce::jmin (4, length); ++back)
+    {
+        const auto byte = (juce::uint8) text[length - back];
+        if ((byte & 0xc0) == 0x80)
+            continue;
+        const auto sequenceBytes = byte >= 0xf8 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return sequenceBytes > back ? length - back : length;
+    }
+    return length;
 }
 
 juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)

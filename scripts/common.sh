@@ -41,12 +41,13 @@ corvane_build()
     cmake --build "$CORVANE_BUILD_DIR" --parallel "$(nproc)" "$@"
 }
 
-# The unit tests and the render tool with AddressSanitizer and UndefinedBehaviorSanitizer, in a
-# build directory of their own; optimised, so that the DSP tests run at a bearable speed.
+# The unit tests, the render tool and the fuzz targets' corpus replays with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build directory of their own; optimised, so that the DSP tests
+# run at a bearable speed.
 corvane_build_sanitized()
 {
     cmake -S "$CORVANE_ROOT" -B "$CORVANE_SANITIZE_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=address
-    cmake --build "$CORVANE_SANITIZE_BUILD_DIR" --parallel "$(nproc)" --target corvane_tests corvane_render
+    cmake --build "$CORVANE_SANITIZE_BUILD_DIR" --parallel "$(nproc)" --target corvane_tests corvane_render corvane_fuzz_state
 }
 
 # The libFuzzer targets, built with clang in a build directory of their own.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs them. Exits non-zero when a target fails.
-#   scripts/fuzz.sh                          every target over its seed corpus for a fixed number
-#                                            of runs: a quick regression check
+#   scripts/fuzz.sh                          every target over its seed corpus and a fixed number
+#                                            of mutations of it: a quick check of the fuzzing build
 #   scripts/fuzz.sh TARGET [libFuzzer args]  one target (e.g. state) with libFuzzer's own arguments,
 #                                            e.g. -runs=1000000 or -max_total_time=600
 # New inputs go to a scratch directory; the seed corpus in tests/fuzz/corpus/TARGET stays as it is.

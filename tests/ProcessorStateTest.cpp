@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -17,16 +18,20 @@ juce::MemoryBlock stateOf (CorvaneAudioProcessor& processor)
     return block;
 }
 
-// Wraps XML text in the binary header exactly as the framework writes it.
-juce::MemoryBlock blobFromXmlText (const juce::String& xml, std::optional<int> storedLength = {})
+// Wraps bytes in the binary header exactly as the framework writes it.
+juce::MemoryBlock blobFromBytes (const std::string& bytes, std::optional<int> storedLength = {})
 {
-    const auto utf8 = xml.toStdString();
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt (storedLength.value_or ((int) utf8.size()));
-    out.write (utf8.data(), utf8.size());
+    out.writeInt (storedLength.value_or ((int) bytes.size()));
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+juce::MemoryBlock blobFromXmlText (const juce::String& xml, std::optional<int> storedLength = {})
+{
+    return blobFromBytes (xml.toStdString(), storedLength);
 }
 
 juce::String paramXml (const juce::String& id, const juce::String& value)
@@ -213,6 +218,8 @@ TEST (ProcessorStateTest, MalformedAndHostileBlobsChangeNothing)
         blobFromXmlText ("<!DOCTYPE P [<!ENTITY a \"&#x61;\">]><PARAMETERS>" + paramXml ("width", "0.9") + "</PARAMETERS>"),
         blobFromXmlText ("<!DOCTYPE P SYSTEM \"/etc/passwd\"><PARAMETERS><PARAM id=\"width\" value=\"&x;\"/></PARAMETERS>"),
         blobFromXmlText ("<PARAMETERS><PARAM id=\"width\" value=\"&w;\"/></PARAMETERS>"),
+        blobFromBytes ("<PARAMETERS>\xe2\x82<PARAM id=\"width\" value=\"0.9\"/></PARAMETERS>"),
+        blobFromBytes ("<PARAMETERS><PARAM id=\"width\" value=\"0.9\"/></PARAMETERS>\xff"),
         blobFromXmlText (deepBehind ("<a>/>")),
         blobFromXmlText (deepBehind ("<a b=\"/>\">")),
         blobFromXmlText (deepBehind ("<a><!-- /> -->")),
@@ -232,7 +239,7 @@ TEST (ProcessorStateTest, MalformedAndHostileBlobsChangeNothing)
 }
 
 // A stored length beyond the data is cut to the data, and the text ends exactly where the host's
-// buffer ends, even when that last byte begins a multi-byte character.
+// buffer ends, even when the cut splits a multi-byte character.
 TEST (ProcessorStateTest, NothingIsReadPastTheHostsBuffer)
 {
     for (const auto* tail : { "", "\xc3", "\xe2\x82", "\xf0\x9f\x8e" })

@@ -9,12 +9,9 @@
 // restored state saving back to a blob that restores to the very same bytes.
 namespace
 {
-CorvaneAudioProcessor& processorUnderTest()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static CorvaneAudioProcessor processor;
-    return processor;
-}
+// Built once before the first input and kept to the end of the process: torn down by static
+// destructors, JUCE's shutdown would race the singletons it relies on.
+CorvaneAudioProcessor* processorUnderTest = nullptr;
 
 void expectOrAbort (bool condition)
 {
@@ -41,9 +38,16 @@ juce::MemoryBlock stateOf (CorvaneAudioProcessor& processor)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    juce::initialiseJuce_GUI();
+    processorUnderTest = new CorvaneAudioProcessor();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto& processor = processorUnderTest();
+    auto& processor = *processorUnderTest;
     processor.setStateInformation (data, (int) size);
     checkEveryParameterIsSane (processor);
 
