@@ -3,15 +3,24 @@
 #include "processor/SavedStateReader.h"
 #include "tools/render/DemoPhrase.h"
 
+#include "tools/render/AudioFileReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <iostream>
 
 namespace
 {
 constexpr double demoSampleRate = 48000.0;
 constexpr int outputBitsPerSample = 32; // written as IEEE float
 
-RenderFailure ioFailure (const juce::String& message) { return { RenderFailure::ioError, message }; }
-RenderFailure usageFailure (const juce::String& message) { return { RenderFailure::usageError, message }; }
+RenderFailure ioFailure (const juce::String& message)
+{
+    return {RenderFailure::ioError, message};
+}
+RenderFailure usageFailure (const juce::String& message)
+{
+    return {RenderFailure::usageError, message};
+}
 
 RenderFailure cannotWrite (const juce::File& target, const juce::String& why)
 {
@@ -19,7 +28,8 @@ RenderFailure cannotWrite (const juce::File& target, const juce::String& why)
 }
 } // namespace
 
-RenderJob::RenderJob (RenderOptions optionsToUse) : options (std::move (optionsToUse)) {}
+RenderJob::RenderJob (RenderOptions optionsToUse)
+    : options (std::move (optionsToUse)) {}
 
 std::optional<RenderFailure> RenderJob::load()
 {
@@ -37,14 +47,14 @@ std::optional<RenderFailure> RenderJob::checkOutputTarget() const
         return std::nullopt;
     if (target.isDirectory())
         return cannotWrite (target, "it is a folder");
-    if (! target.getParentDirectory().isDirectory())
+    if (!target.getParentDirectory().isDirectory())
         return cannotWrite (target, "its folder does not exist");
     return std::nullopt;
 }
 
 std::optional<RenderFailure> RenderJob::render (const OfflineRenderer::Progress& progress)
 {
-    const auto result = OfflineRenderer::render (*processor, input, sampleRate, options.blockSize, options.monoBus, ! options.raw, progress);
+    const auto result = OfflineRenderer::render (*processor, input, sampleRate, options.blockSize, options.monoBus, !options.raw, progress);
 
     // The measurements compare signals that line up, so a raw render is shifted by its latency first.
     juce::AudioBuffer<float> aligned (2, input.getNumSamples());
@@ -73,24 +83,27 @@ std::optional<RenderFailure> RenderJob::loadInput()
     }
     else
     {
-        if (! options.inputFile.existsAsFile())
+        if (!options.inputFile.existsAsFile())
             return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': no such file");
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.inputFile));
-        if (reader == nullptr || reader->sampleRate <= 0.0)
-            return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': not a readable WAV file");
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-            return usageFailure ("input '" + options.inputFile.getFileName() + "' has " + juce::String (reader->numChannels)
-                                 + " channels; only mono and stereo are supported");
-        if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
+        juce::String error;
+        auto reader = AudioFileReader::open (options.inputFile.createInputStream(), error);
+        if (reader == nullptr)
+            return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': " + error);
+        if (reader->getNumChannels() > 2)
+            return usageFailure ("input '" + options.inputFile.getFileName() + "' has " + juce::String (reader->getNumChannels()) + " channels; only mono and stereo are supported");
+        if (reader->getLengthInFrames() > std::numeric_limits<int>::max() / 2)
             return ioFailure ("input '" + options.inputFile.getFileName() + "' is too long");
+        if (auto failure = refuseTruncation (*reader))
+            return failure;
 
-        sampleRate = reader->sampleRate;
-        input.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        if (! reader->read (&input, 0, input.getNumSamples(), 0, true, true))
-            return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': the file is damaged");
+        sampleRate = reader->getSampleRate();
+        input.setSize (reader->getNumChannels(), (int) reader->getLengthInFrames());
+        input.setSize (reader->getNumChannels(), reader->read (input, input.getNumSamples()), true);
+        if (reader->getReadError().isNotEmpty())
+            return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': " + reader->getReadError());
+        if (auto failure = refuseTruncation (*reader))
+            return failure;
     }
 
     if (options.monoBus && input.getNumChannels() != 1)
@@ -100,14 +113,27 @@ std::optional<RenderFailure> RenderJob::loadInput()
     return std::nullopt;
 }
 
+std::optional<RenderFailure> RenderJob::refuseTruncation (const AudioFileReader& reader) const
+{
+    const auto truncation = reader.getTruncation();
+    if (truncation.isEmpty() || truncationReported)
+        return std::nullopt;
+    truncationReported = true;
+    const auto what = "input is truncated: '" + options.inputFile.getFullPathName() + "': " + truncation;
+    if (!options.allowTruncated)
+        return ioFailure (what + " (--allow-truncated renders what is there)");
+    std::cerr << "corvane-render: " << what << "; rendering what is there" << std::endl;
+    return std::nullopt;
+}
+
 std::optional<RenderFailure> RenderJob::applyParameters()
 {
     if (options.stateFile != juce::File())
     {
         juce::MemoryBlock blob;
-        if (! options.stateFile.loadFileAsData (blob))
+        if (!options.stateFile.loadFileAsData (blob))
             return ioFailure ("cannot read state file '" + options.stateFile.getFullPathName() + "'");
-        if (! SavedStateReader::read (blob.getData(), (int) blob.getSize(), processor->parameters).isValid())
+        if (!SavedStateReader::read (blob.getData(), (int) blob.getSize(), processor->parameters).isValid())
             return ioFailure ("state file '" + options.stateFile.getFullPathName() + "' is not a saved Corvane state");
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
     }
@@ -115,7 +141,7 @@ std::optional<RenderFailure> RenderJob::applyParameters()
     // Values go through the parameter, so they are clamped and snapped exactly like host automation.
     for (const auto& [id, value] : options.parameterValues)
     {
-        if (! processor->setParameterRawValue (id, value))
+        if (!processor->setParameterRawValue (id, value))
             return usageFailure ("unknown parameter '" + id + "'");
     }
     return std::nullopt;
@@ -138,11 +164,11 @@ std::optional<RenderFailure> RenderJob::writeOutput (const juce::AudioBuffer<flo
             return cannotWrite (target, "the WAV writer refused the format");
         stream.release(); // the writer owns the stream now
 
-        if (! writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples()) || ! writer->flush())
+        if (!writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples()) || !writer->flush())
             return cannotWrite (target, "the disk refused the data");
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.overwriteTargetFileWithTemporary())
         return cannotWrite (target, "could not replace the file");
     return std::nullopt;
 }

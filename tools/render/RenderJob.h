@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class AudioFileReader;
+
 /** One run of the render tool: read the input (or make the demo), restore the state and parameter
     values, render, measure, and write the output so that an existing file is only ever replaced by
     a complete one. */
@@ -29,6 +31,7 @@ public:
 private:
     std::optional<RenderFailure> checkOutputTarget() const;
     std::optional<RenderFailure> loadInput();
+    std::optional<RenderFailure> refuseTruncation (const AudioFileReader& reader) const;
     std::optional<RenderFailure> applyParameters();
     std::optional<RenderFailure> writeOutput (const juce::AudioBuffer<float>& output) const;
 
@@ -38,4 +41,5 @@ private:
     double sampleRate = 48000.0;
     double inputSeconds = 0.0;
     RenderReport report;
+    mutable bool truncationReported = false;
 };

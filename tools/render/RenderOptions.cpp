@@ -9,13 +9,16 @@ namespace
 // The largest processBlock size the tool accepts; far beyond any host's.
 constexpr int maxBlockSize = 1 << 16;
 
-RenderFailure usageFailure (const juce::String& message) { return { RenderFailure::usageError, message }; }
+RenderFailure usageFailure (const juce::String& message)
+{
+    return {RenderFailure::usageError, message};
+}
 } // namespace
 
 juce::String RenderCommandLine::usage()
 {
     return "usage: corvane-render [--in IN] [--out OUT] [--set ID=VALUE]... [--state FILE] [--block N] "
-           "[--raw] [--mono-bus] [--report]";
+           "[--raw] [--mono-bus] [--allow-truncated] [--report]";
 }
 
 std::optional<RenderOptions> RenderCommandLine::parse (const juce::StringArray& arguments, RenderFailure& failure)
@@ -24,8 +27,7 @@ std::optional<RenderOptions> RenderCommandLine::parse (const juce::StringArray& 
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto takesValue = argument == "--in" || argument == "--out" || argument == "--set"
-                                || argument == "--state" || argument == "--block";
+        const auto takesValue = argument == "--in" || argument == "--out" || argument == "--set" || argument == "--state" || argument == "--block";
         if (takesValue && i + 1 >= arguments.size())
         {
             failure = usageFailure (argument + " needs a value");
@@ -40,12 +42,12 @@ std::optional<RenderOptions> RenderCommandLine::parse (const juce::StringArray& 
             options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
         else if (argument == "--set")
         {
-            if (! parseParameterValue (arguments[++i], options, failure))
+            if (!parseParameterValue (arguments[++i], options, failure))
                 return std::nullopt;
         }
         else if (argument == "--block")
         {
-            if (! parseBlockSize (arguments[++i], options, failure))
+            if (!parseBlockSize (arguments[++i], options, failure))
                 return std::nullopt;
         }
         else if (argument == "--raw")
@@ -54,6 +56,8 @@ std::optional<RenderOptions> RenderCommandLine::parse (const juce::StringArray& 
             options.monoBus = true;
         else if (argument == "--report")
             options.report = true;
+        else if (argument == "--allow-truncated")
+            options.allowTruncated = true;
         else
         {
             failure = usageFailure ("unknown argument '" + argument + "'");
@@ -67,13 +71,13 @@ bool RenderCommandLine::parseParameterValue (const juce::String& assignment, Ren
 {
     const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false);
-    if (! assignment.contains ("=") || id.isEmpty())
+    if (!assignment.contains ("=") || id.isEmpty())
     {
         failure = usageFailure ("--set expects ID=VALUE, got '" + assignment + "'");
         return false;
     }
     const auto value = NumberText::parseFinite (valueText);
-    if (! value)
+    if (!value)
     {
         failure = usageFailure ("malformed value '" + valueText + "' for parameter '" + id + "'");
         return false;
@@ -85,7 +89,7 @@ bool RenderCommandLine::parseParameterValue (const juce::String& assignment, Ren
 bool RenderCommandLine::parseBlockSize (const juce::String& text, RenderOptions& options, RenderFailure& failure)
 {
     const auto value = NumberText::parseFinite (text);
-    if (! value || *value != std::floor (*value) || *value < 1.0 || *value > maxBlockSize)
+    if (!value || *value != std::floor (*value) || *value < 1.0 || *value > maxBlockSize)
     {
         failure = usageFailure ("--block expects a whole number from 1 to " + juce::String (maxBlockSize) + ", got '" + text + "'");
         return false;

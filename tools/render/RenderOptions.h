@@ -9,14 +9,15 @@
 /** Everything the command line of the render tool asks for. */
 struct RenderOptions
 {
-    juce::File inputFile;  // empty: render the built-in demo phrase
-    juce::File outputFile; // empty: write nothing
-    juce::File stateFile;  // empty: keep the defaults
+    juce::File inputFile;                                        // empty: render the built-in demo phrase
+    juce::File outputFile;                                       // empty: write nothing
+    juce::File stateFile;                                        // empty: keep the defaults
     std::vector<std::pair<juce::String, float>> parameterValues; // raw values by parameter ID, in order
     int blockSize = 512;
     bool raw = false;
     bool monoBus = false;
     bool report = false;
+    bool allowTruncated = false; // render what a cut-off input holds instead of refusing it
 };
 
 /** A failure that ends the tool: one line for the user and the exit code. */
