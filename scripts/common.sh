@@ -47,7 +47,7 @@ corvane_build()
 corvane_build_sanitized()
 {
     cmake -S "$CORVANE_ROOT" -B "$CORVANE_SANITIZE_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=address
-    cmake --build "$CORVANE_SANITIZE_BUILD_DIR" --parallel "$(nproc)" --target corvane_tests corvane_render corvane_fuzz_state
+    cmake --build "$CORVANE_SANITIZE_BUILD_DIR" --parallel "$(nproc)" --target corvane_tests corvane_render corvane_fuzz_state corvane_fuzz_audio
 }
 
 # The libFuzzer targets, built with clang in a build directory of their own.

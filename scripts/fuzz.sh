@@ -2,13 +2,13 @@
 # Builds the libFuzzer targets with clang and runs them. Exits non-zero when a target fails.
 #   scripts/fuzz.sh                          every target over its seed corpus and a fixed number
 #                                            of mutations of it: a quick check of the fuzzing build
-#   scripts/fuzz.sh TARGET [libFuzzer args]  one target (e.g. state) with libFuzzer's own arguments,
+#   scripts/fuzz.sh TARGET [libFuzzer args]  one target (state or audio) with libFuzzer's own arguments,
 #                                            e.g. -runs=1000000 or -max_total_time=600
 # New inputs go to a scratch directory; the seed corpus in tests/fuzz/corpus/TARGET stays as it is.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-FUZZ_TARGETS=(state)
+FUZZ_TARGETS=(state audio)
 REGRESSION_RUNS=20000
 
 run_target()
