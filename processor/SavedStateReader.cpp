@@ -70,12 +70,13 @@ juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root,
 
     // Stored entries keep their order, so that restoring and saving again gives back the same bytes.
     // When an ID appears twice the later entry wins, as it would when installed as it stands.
+    const auto lastEntries = lastEntryPerId (root);
     juce::ValueTree tree (parameters.state.getType());
     juce::StringArray restoredIds;
     for (const auto* stored : root.getChildIterator())
     {
         const auto id = stored->getStringAttribute (idAttribute);
-        if (parameters.getParameter (id) == nullptr || isStoredAgainLater (*stored, id))
+        if (parameters.getParameter (id) == nullptr || lastEntries.at (id) != stored)
             continue;
 
         juce::ValueTree entry (entryType);
@@ -103,10 +104,11 @@ juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root,
     return tree;
 }
 
-bool SavedStateReader::isStoredAgainLater (const juce::XmlElement& stored, const juce::String& parameterId)
+std::map<juce::String, const juce::XmlElement*> SavedStateReader::lastEntryPerId (const juce::XmlElement& root)
 {
-    for (const auto* later = stored.getNextElement(); later != nullptr; later = later->getNextElement())
-        if (later->getStringAttribute (idAttribute) == parameterId)
-            return true;
-    return false;
+    // One pass, so that a blob of many repeated entries costs no more than its length.
+    std::map<juce::String, const juce::XmlElement*> lastEntries;
+    for (const auto* stored : root.getChildIterator())
+        lastEntries[stored->getStringAttribute (idAttribute)] = stored;
+    return lastEntries;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+
 /** Turns a saved state blob into a parameter tree that is safe to install.
 
     Hosts and hand-edited files deliver arbitrary bytes. The reader accepts only the binary XML
@@ -29,5 +31,5 @@ private:
     static juce::String extractText (const void* data, int sizeInBytes);
     static int completeCharactersLength (const char* text, int length);
     static juce::ValueTree toParameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters);
-    static bool isStoredAgainLater (const juce::XmlElement& stored, const juce::String& parameterId);
+    static std::map<juce::String, const juce::XmlElement*> lastEntryPerId (const juce::XmlElement& root);
 };

@@ -56,8 +56,10 @@ bool XmlSafetyScanner::scanDocument (int maxDepth)
         }
         else if (startsWith ("<?"))
         {
+            // The parser loops for ever on an instruction followed by text inside an element, so
+            // instructions are welcome only around the root, where the declaration stands.
             position += 2;
-            ok = skipPast ("?>");
+            ok = depth == 0 && skipPast ("?>");
         }
         else if (startsWith ("</"))
         {

@@ -4,11 +4,13 @@
 
 /** Decides, before the framework's XML parser sees a text, whether parsing it is safe.
 
-    The parser recurses once per nested element and expands entities declared in a document type
-    declaration without any limit, so hostile text can exhaust the stack or read files. The scanner
+    The parser recurses once per nested element, expands entities declared in a document type
+    declaration without any limit and loops for ever on some malformed content, so hostile text can
+    exhaust the stack, read files or hang. The scanner
     accepts a plain subset of XML in one pass without recursion:
     - elements with ASCII names and quoted attribute values, nested at most maxDepth deep;
-    - text, comments, CDATA sections and processing instructions, whose content never opens an element;
+    - text, comments and CDATA sections, and processing instructions outside the root element; their
+      content never opens an element;
     - the five predefined entity references and numeric references to characters other than zero,
       surrogates and values above U+10FFFF.
     It refuses everything else: any document type declaration or other "<!" markup, any other entity

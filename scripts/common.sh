@@ -41,13 +41,17 @@ corvane_build()
     cmake --build "$CORVANE_BUILD_DIR" --parallel "$(nproc)" "$@"
 }
 
-# The unit tests, the render tool and the fuzz targets' corpus replays with AddressSanitizer and
-# UndefinedBehaviorSanitizer, in a build directory of their own; optimised, so that the DSP tests
-# run at a bearable speed.
+# The unit tests, the render tool and the fuzz targets' corpus replays under a sanitizer (address:
+# AddressSanitizer with UndefinedBehaviorSanitizer; thread: ThreadSanitizer), in a build directory of
+# their own, which the function prints; optimised, so that the DSP tests run at a bearable speed.
 corvane_build_sanitized()
 {
-    cmake -S "$CORVANE_ROOT" -B "$CORVANE_SANITIZE_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=address
-    cmake --build "$CORVANE_SANITIZE_BUILD_DIR" --parallel "$(nproc)" --target corvane_tests corvane_render corvane_fuzz_state corvane_fuzz_audio
+    local kind="$1"
+    local dir="$CORVANE_ROOT/build-tsan"
+    [ "$kind" = address ] && dir="$CORVANE_SANITIZE_BUILD_DIR"
+    cmake -S "$CORVANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE="$kind" >&2
+    cmake --build "$dir" --parallel "$(nproc)" --target corvane_tests corvane_render corvane_fuzz_state corvane_fuzz_audio >&2
+    echo "$dir"
 }
 
 # The libFuzzer targets, built with clang in a build directory of their own.

@@ -190,7 +190,8 @@ TEST (ProcessorStateTest, PartialUnknownOutOfRangeAndNonFiniteValues)
 }
 
 // Each blob is refused as a whole, on a small stack: malformed wrappers, broken XML, document type
-// declarations with their entities, and nesting deep enough to exhaust the parser's recursion,
+// declarations with their entities, content the parser would loop on for ever, and nesting deep
+// enough to exhaust the parser's recursion,
 // including nesting the old scan missed behind "/>" in text, attributes, comments, CDATA and
 // processing instructions.
 TEST (ProcessorStateTest, MalformedAndHostileBlobsChangeNothing)
@@ -225,6 +226,7 @@ TEST (ProcessorStateTest, MalformedAndHostileBlobsChangeNothing)
         blobFromXmlText (deepBehind ("<a><!-- /> -->")),
         blobFromXmlText (deepBehind ("<a><![CDATA[/>]]>")),
         blobFromXmlText (deepBehind ("<a><?pi />?>")),
+        blobFromXmlText ("<PARAMETERS>" + paramXml ("width", "0.9") + "<?pi?>text</PARAMETERS>"),
     };
     onSmallStack ([&]
     {
@@ -252,6 +254,21 @@ TEST (ProcessorStateTest, NothingIsReadPastTheHostsBuffer)
         processor.setStateInformation (guarded.get(), (int) blob.getSize());
         EXPECT_FLOAT_EQ (raw (processor, "width"), 0.9f) << "tail of " << std::strlen (tail) << " bytes";
     }
+}
+
+// An ID stored more than once takes its last value, and a blob of a hundred thousand repeated
+// entries restores as quickly as its length allows: no work per pair of entries.
+TEST (ProcessorStateTest, RepeatedEntriesTakeTheLastValue)
+{
+    CorvaneAudioProcessor processor;
+    juce::StringArray entries;
+    for (int i = 0; i < 100000; ++i)
+        entries.addArray ({ paramXml ("width", "0.1"), paramXml ("depth", "0.2") });
+    entries.addArray ({ paramXml ("width", "0.9"), paramXml ("depth", "0.4") });
+    const auto blob = blobFromXmlText ("<PARAMETERS>" + entries.joinIntoString ({}) + "</PARAMETERS>");
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (raw (processor, "width"), 0.9f);
+    EXPECT_FLOAT_EQ (raw (processor, "depth"), 0.4f);
 }
 
 TEST (ProcessorStateTest, StoredLengthBeyondTheDataIsCutToTheData)

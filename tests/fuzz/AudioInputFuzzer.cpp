@@ -1,6 +1,6 @@
 #include "tools/render/AudioFileReader.h"
+#include "tests/fuzz/FuzzTarget.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 // Every input is an audio file as the renderer opens it: the header through the reader's checks,

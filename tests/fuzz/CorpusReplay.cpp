@@ -1,15 +1,13 @@
+#include "tests/fuzz/FuzzTarget.h"
+
 #include <juce_core/juce_core.h>
 
-#include <cstdint>
 #include <iostream>
 
 // Outside a fuzzing build a fuzz target links this instead of libFuzzer: it feeds every file of the
 // given directories (or the given files) to the target once, so that the seed corpus and every
 // input a fuzzer once found stay a regression test in the ordinary and sanitizer builds. A finding
 // aborts inside the target, as it would under the fuzzer.
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__ ((weak)) int LLVMFuzzerInitialize (int* argc, char*** argv);
-
 int main (int argc, char** argv)
 {
     if (LLVMFuzzerInitialize != nullptr)

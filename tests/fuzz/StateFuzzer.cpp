@@ -1,7 +1,7 @@
 #include "processor/PluginProcessor.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 
 // Every input is a state blob that a host hands to the processor. Besides the sanitizers' own
