@@ -1,6 +1,7 @@
 #include "processor/SavedStateReader.h"
 
 #include "processor/NumberText.h"
+#include "processor/XmlSafetyScanner.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ const juce::Identifier valueAttribute ("value");
 juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
 {
     const auto text = extractText (data, sizeInBytes);
-    if (text.isEmpty() || nestsTooDeeply (text))
+    if (text.isEmpty() || ! XmlSafetyScanner::isSafe (text, maxNestingDepth))
         return {};
 
     const auto xml = juce::XmlDocument::parse (text);
@@ -38,31 +39,29 @@ juce::String SavedStateReader::extractText (const void* data, int sizeInBytes)
     if (storedLength <= 0)
         return {};
 
-    // A length beyond the data present is cut to what is there.
-    const auto length = juce::jmin (storedLength, sizeInBytes - headerBytes);
-    return juce::String::fromUTF8 (bytes + headerBytes, length);
+    // A length beyond the data present is cut to what is there, and a cut may split the last
+    // character. Text iterators step over a whole multi-byte sequence at once, so only valid UTF-8
+    // may become a string: otherwise scanning and parsing would run past its end.
+    const auto* text = bytes + headerBytes;
+    const auto length = completeCharactersLength (text, juce::jmin (storedLength, sizeInBytes - headerBytes));
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return {};
+    return juce::String::fromUTF8 (text, length);
 }
 
-bool SavedStateReader::nestsTooDeeply (const juce::String& xmlText)
+int SavedStateReader::completeCharactersLength (const char* text, int length)
 {
-    // A conservative scan: every "<name" opens, every "</" and "/>" closes. Declarations, comments
-    // and CDATA never open an element, so this can only overestimate the depth, never miss it.
-    int depth = 0;
-    for (auto p = xmlText.getCharPointer(); ! p.isEmpty(); ++p)
+    // The last character's lead byte lies at most three continuation bytes back; a byte that cannot
+    // lead a sequence is left for the validity check to refuse.
+    for (int back = 1; back <= juce::jmin (4, length); ++back)
     {
-        const auto c = *p;
-        const auto next = *(p + 1);
-        if (c == '<' && next != '/' && next != '?' && next != '!')
-        {
-            if (++depth > maxNestingDepth)
-                return true;
-        }
-        else if ((c == '<' && next == '/') || (c == '/' && next == '>'))
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
+        const auto byte = (juce::uint8) text[length - back];
+        if ((byte & 0xc0) == 0x80)
+            continue;
+        const auto sequenceBytes = byte >= 0xf8 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return sequenceBytes > back ? length - back : length;
     }
-    return false;
+    return length;
 }
 
 juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
@@ -71,12 +70,13 @@ juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root,
 
     // Stored entries keep their order, so that restoring and saving again gives back the same bytes.
     // When an ID appears twice the later entry wins, as it would when installed as it stands.
+    const auto lastEntries = lastEntryPerId (root);
     juce::ValueTree tree (parameters.state.getType());
     juce::StringArray restoredIds;
     for (const auto* stored : root.getChildIterator())
     {
         const auto id = stored->getStringAttribute (idAttribute);
-        if (parameters.getParameter (id) == nullptr || isStoredAgainLater (*stored, id))
+        if (parameters.getParameter (id) == nullptr || lastEntries.at (id) != stored)
             continue;
 
         juce::ValueTree entry (entryType);
@@ -104,10 +104,11 @@ juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root,
     return tree;
 }
 
-bool SavedStateReader::isStoredAgainLater (const juce::XmlElement& stored, const juce::String& parameterId)
+std::map<juce::String, const juce::XmlElement*> SavedStateReader::lastEntryPerId (const juce::XmlElement& root)
 {
-    for (const auto* later = stored.getNextElement(); later != nullptr; later = later->getNextElement())
-        if (later->getStringAttribute (idAttribute) == parameterId)
-            return true;
-    return false;
+    // One pass, so that a blob of many repeated entries costs no more than its length.
+    std::map<juce::String, const juce::XmlElement*> lastEntries;
+    for (const auto* stored : root.getChildIterator())
+        lastEntries[stored->getStringAttribute (idAttribute)] = stored;
+    return lastEntries;
 }

@@ -2,11 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+
 /** Turns a saved state blob into a parameter tree that is safe to install.
 
     Hosts and hand-edited files deliver arbitrary bytes. The reader accepts only the binary XML
-    wrapper (magic, positive length, text) holding the parameter state's root element, and refuses
-    nesting deeper than any real state so that parsing cannot exhaust the stack. The tree it builds
+    wrapper (magic, positive length, valid UTF-8 text) holding the parameter state's root element. A
+    stored length beyond the data is cut to the data, dropping a character the cut splits. The
+    reader never reads past sizeInBytes, and hands the parser only text that XmlSafetyScanner accepts: no document type
+    declaration, no entity other than the predefined and numeric ones, and no nesting deeper than any
+    real state, so that parsing can neither exhaust the stack nor reach outside the blob. The tree it builds
     holds exactly one entry per parameter, stored entries first in their stored order:
     - a stored finite value is kept as written (the parameter clamps it to its range);
     - a stored entry without a value restores the parameter's default;
@@ -24,7 +29,7 @@ public:
 
 private:
     static juce::String extractText (const void* data, int sizeInBytes);
-    static bool nestsTooDeeply (const juce::String& xmlText);
+    static int completeCharactersLength (const char* text, int length);
     static juce::ValueTree toParameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters);
-    static bool isStoredAgainLater (const juce::XmlElement& stored, const juce::String& parameterId);
+    static std::map<juce::String, const juce::XmlElement*> lastEntryPerId (const juce::XmlElement& root);
 };

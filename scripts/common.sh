@@ -4,6 +4,8 @@
 
 CORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORVANE_BUILD_DIR="${CORVANE_BUILD_DIR:-$CORVANE_ROOT/build}"
+CORVANE_SANITIZE_BUILD_DIR="${CORVANE_SANITIZE_BUILD_DIR:-$CORVANE_ROOT/build-asan}"
+CORVANE_FUZZ_BUILD_DIR="${CORVANE_FUZZ_BUILD_DIR:-$CORVANE_ROOT/build-fuzz}"
 
 CORVANE_PACKAGES=(
     build-essential cmake pkg-config ccache git
@@ -12,6 +14,7 @@ CORVANE_PACKAGES=(
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev libflac-dev
     libfftw3-dev libsndfile1-dev libgtest-dev libbenchmark-dev libjack-jackd2-dev libhwy-dev
     xvfb xauth
+    clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 corvane_install_missing_packages()
@@ -36,4 +39,24 @@ corvane_build()
 {
     cmake -S "$CORVANE_ROOT" -B "$CORVANE_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
     cmake --build "$CORVANE_BUILD_DIR" --parallel "$(nproc)" "$@"
+}
+
+# The unit tests, the render tool and the fuzz targets' corpus replays under a sanitizer (address:
+# AddressSanitizer with UndefinedBehaviorSanitizer; thread: ThreadSanitizer), in a build directory of
+# their own, which the function prints; optimised, so that the DSP tests run at a bearable speed.
+corvane_build_sanitized()
+{
+    local kind="$1"
+    local dir="$CORVANE_ROOT/build-tsan"
+    [ "$kind" = address ] && dir="$CORVANE_SANITIZE_BUILD_DIR"
+    cmake -S "$CORVANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE="$kind" >&2
+    cmake --build "$dir" --parallel "$(nproc)" --target corvane_tests corvane_render corvane_fuzz_state corvane_fuzz_audio >&2
+    echo "$dir"
+}
+
+# The libFuzzer targets, built with clang in a build directory of their own.
+corvane_build_fuzzers()
+{
+    CC=clang-14 CXX=clang++-14 cmake -S "$CORVANE_ROOT" -B "$CORVANE_FUZZ_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_FUZZ=ON
+    cmake --build "$CORVANE_FUZZ_BUILD_DIR" --parallel "$(nproc)" --target "$@"
 }

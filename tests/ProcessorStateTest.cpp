@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -13,22 +18,63 @@ juce::MemoryBlock stateOf (CorvaneAudioProcessor& processor)
     return block;
 }
 
-// Wraps XML text in the binary header exactly as the framework writes it.
-juce::MemoryBlock blobFromXmlText (const juce::String& xml, std::optional<int> storedLength = {})
+// Wraps bytes in the binary header exactly as the framework writes it.
+juce::MemoryBlock blobFromBytes (const std::string& bytes, std::optional<int> storedLength = {})
 {
-    const auto utf8 = xml.toStdString();
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt (storedLength.value_or ((int) utf8.size()));
-    out.write (utf8.data(), utf8.size());
+    out.writeInt (storedLength.value_or ((int) bytes.size()));
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+juce::MemoryBlock blobFromXmlText (const juce::String& xml, std::optional<int> storedLength = {})
+{
+    return blobFromBytes (xml.toStdString(), storedLength);
 }
 
 juce::String paramXml (const juce::String& id, const juce::String& value)
 {
     return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
 }
+
+// Runs a check on a thread with a 256 KB stack: any parsing that recurses once per byte or element
+// of hostile input overflows it and fails the test instead of passing on a roomy main stack.
+void onSmallStack (std::function<void()> check)
+{
+    struct SmallStackThread : juce::Thread
+    {
+        explicit SmallStackThread (std::function<void()> c) : juce::Thread ("small stack", 256 * 1024), body (std::move (c)) {}
+        void run() override { body(); }
+        std::function<void()> body;
+    };
+    SmallStackThread thread (std::move (check));
+    ASSERT_TRUE (thread.startThread());
+    thread.waitForThreadToExit (-1);
+}
+
+// Hands bytes to the processor from the very end of a readable page followed by an unreadable one,
+// as a host's buffer may lie: a single byte read past the end faults.
+class GuardedBuffer
+{
+public:
+    explicit GuardedBuffer (const juce::MemoryBlock& bytes)
+        : pageBytes ((size_t) sysconf (_SC_PAGESIZE)), pages (mmap (nullptr, 2 * pageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+    {
+        jassert (bytes.getSize() <= pageBytes);
+        mprotect (static_cast<char*> (pages) + pageBytes, pageBytes, PROT_NONE);
+        data = static_cast<char*> (pages) + pageBytes - bytes.getSize();
+        bytes.copyTo (data, 0, bytes.getSize());
+    }
+    ~GuardedBuffer() { munmap (pages, 2 * pageBytes); }
+    const void* get() const { return data; }
+
+private:
+    size_t pageBytes;
+    void* pages;
+    char* data = nullptr;
+};
 
 float raw (CorvaneAudioProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
 
@@ -143,7 +189,12 @@ TEST (ProcessorStateTest, PartialUnknownOutOfRangeAndNonFiniteValues)
     EXPECT_EQ (resaved->getNumChildElements(), 42);
 }
 
-TEST (ProcessorStateTest, MalformedBlobsChangeNothing)
+// Each blob is refused as a whole, on a small stack: malformed wrappers, broken XML, document type
+// declarations with their entities, content the parser would loop on for ever, and nesting deep
+// enough to exhaust the parser's recursion,
+// including nesting the old scan missed behind "/>" in text, attributes, comments, CDATA and
+// processing instructions.
+TEST (ProcessorStateTest, MalformedAndHostileBlobsChangeNothing)
 {
     CorvaneAudioProcessor processor;
     processor.setParameterRawValue ("width", 0.33f);
@@ -152,6 +203,7 @@ TEST (ProcessorStateTest, MalformedBlobsChangeNothing)
 
     auto withMagic = [&] (juce::uint32 magic) { auto b = good; *static_cast<juce::uint32*> (b.getData()) = juce::ByteOrder::swapIfBigEndian (magic); return b; };
     const auto deep = juce::String::repeatedString ("<a>", 200000);
+    const auto deepBehind = [] (const char* hider) { return "<PARAMETERS>" + juce::String::repeatedString (hider, 200000) + "</PARAMETERS>"; };
 
     const std::vector<juce::MemoryBlock> blobs {
         {},
@@ -163,14 +215,60 @@ TEST (ProcessorStateTest, MalformedBlobsChangeNothing)
         blobFromXmlText ("not xml at all"),
         blobFromXmlText ("<PARAMETERS>" + deep),
         blobFromXmlText ("<PARAMETERS>" + deep + paramXml ("width", "0.9") + "</PARAMETERS>"),
+        blobFromXmlText ("<!DOCTYPE P [<!ENTITY a \"&xa;\">]><PARAMETERS>&a;</PARAMETERS>"),
+        blobFromXmlText ("<!DOCTYPE P [<!ENTITY a \"&#x61;\">]><PARAMETERS>" + paramXml ("width", "0.9") + "</PARAMETERS>"),
+        blobFromXmlText ("<!DOCTYPE P SYSTEM \"/etc/passwd\"><PARAMETERS><PARAM id=\"width\" value=\"&x;\"/></PARAMETERS>"),
+        blobFromXmlText ("<PARAMETERS><PARAM id=\"width\" value=\"&w;\"/></PARAMETERS>"),
+        blobFromBytes ("<PARAMETERS>\xe2\x82<PARAM id=\"width\" value=\"0.9\"/></PARAMETERS>"),
+        blobFromBytes ("<PARAMETERS><PARAM id=\"width\" value=\"0.9\"/></PARAMETERS>\xff"),
+        blobFromXmlText (deepBehind ("<a>/>")),
+        blobFromXmlText (deepBehind ("<a b=\"/>\">")),
+        blobFromXmlText (deepBehind ("<a><!-- /> -->")),
+        blobFromXmlText (deepBehind ("<a><![CDATA[/>]]>")),
+        blobFromXmlText (deepBehind ("<a><?pi />?>")),
+        blobFromXmlText ("<PARAMETERS>" + paramXml ("width", "0.9") + "<?pi?>text</PARAMETERS>"),
     };
-    for (size_t i = 0; i < blobs.size(); ++i)
+    onSmallStack ([&]
     {
-        processor.setStateInformation (blobs[i].getData(), (int) blobs[i].getSize());
-        EXPECT_EQ (stateOf (processor), before) << "blob " << i;
+        for (size_t i = 0; i < blobs.size(); ++i)
+        {
+            processor.setStateInformation (blobs[i].getData(), (int) blobs[i].getSize());
+            EXPECT_EQ (stateOf (processor), before) << "blob " << i;
+        }
+        processor.setStateInformation (nullptr, 100);
+        EXPECT_EQ (stateOf (processor), before);
+    });
+}
+
+// A stored length beyond the data is cut to the data, and the text ends exactly where the host's
+// buffer ends, even when the cut splits a multi-byte character.
+TEST (ProcessorStateTest, NothingIsReadPastTheHostsBuffer)
+{
+    for (const auto* tail : { "", "\xc3", "\xe2\x82", "\xf0\x9f\x8e" })
+    {
+        CorvaneAudioProcessor processor;
+        auto blob = blobFromXmlText ("<PARAMETERS>" + paramXml ("width", "0.9") + "</PARAMETERS>", 0x7fffffff);
+        blob.setSize (blob.getSize() - 1); // no terminating zero
+        blob.append (tail, std::strlen (tail));
+        const GuardedBuffer guarded (blob);
+        processor.setStateInformation (guarded.get(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ (raw (processor, "width"), 0.9f) << "tail of " << std::strlen (tail) << " bytes";
     }
-    processor.setStateInformation (nullptr, 100);
-    EXPECT_EQ (stateOf (processor), before);
+}
+
+// An ID stored more than once takes its last value, and a blob of a hundred thousand repeated
+// entries restores as quickly as its length allows: no work per pair of entries.
+TEST (ProcessorStateTest, RepeatedEntriesTakeTheLastValue)
+{
+    CorvaneAudioProcessor processor;
+    juce::StringArray entries;
+    for (int i = 0; i < 100000; ++i)
+        entries.addArray ({ paramXml ("width", "0.1"), paramXml ("depth", "0.2") });
+    entries.addArray ({ paramXml ("width", "0.9"), paramXml ("depth", "0.4") });
+    const auto blob = blobFromXmlText ("<PARAMETERS>" + entries.joinIntoString ({}) + "</PARAMETERS>");
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (raw (processor, "width"), 0.9f);
+    EXPECT_FLOAT_EQ (raw (processor, "depth"), 0.4f);
 }
 
 TEST (ProcessorStateTest, StoredLengthBeyondTheDataIsCutToTheData)
