@@ -255,7 +255,12 @@ void ResonanceSuppressor::findRightNeighbourFloors (int numBins, int halfWidth) 
 
 void ResonanceSuppressor::updateHarshness (Channel& channel, const BandSums& sums) noexcept
 {
-    const auto smooth = [c = bandSmoothCoeff] (float state, double input) { return c * state + (1.0f - c) * (float) input; };
+    // A full-scale sine puts about (frameSize / 4)^2 into its bin. Mean powers far above that (a
+    // huge burst) are held at the ceiling: they would take seconds to leave the 250 ms smoothing, or
+    // overflow the float and stop the harshness detection for good.
+    const auto ceiling = (double) getLatencySamples() * (double) getLatencySamples();
+    const auto smooth = [c = bandSmoothCoeff, ceiling] (float state, double input)
+    { return c * state + (1.0f - c) * (float) std::min (input, ceiling); };
 
     channel.referenceEnergy = smooth (channel.referenceEnergy, sums.referenceWeight > 0.0 ? sums.referencePower / sums.referenceWeight : 0.0);
 

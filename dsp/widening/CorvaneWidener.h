@@ -155,6 +155,7 @@ inline void CorvaneWidener::updateCorrelationGuard (float left, float right, flo
     onePoleStep (crossPower, correlationCoeff, left * right);
     onePoleStep (leftPower, correlationCoeff, left * left);
     onePoleStep (rightPower, correlationCoeff, right * right);
+    limitTrackersTogether (maxTrackedPower, std::max (leftPower, rightPower), crossPower, leftPower, rightPower);
     const auto correlation = crossPower / (std::sqrt (leftPower * rightPower) + 1e-12f);
 
     // Threshold from -0.65 (mono safety 0) to 0.10 (mono safety 1); never below 5 % of the side.

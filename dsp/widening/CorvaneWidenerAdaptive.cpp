@@ -45,6 +45,7 @@ void CorvaneWidener::processAdaptive (juce::AudioBuffer<float>& buffer) noexcept
         const auto totalSide = side + synth;
         onePoleStep (midPower, powerCoeff, mid * mid);
         onePoleStep (sidePower, powerCoeff, totalSide * totalSide);
+        limitTrackersTogether (maxTrackedPower, std::max (midPower, sidePower), midPower, sidePower);
         const auto ratio = std::sqrt (sidePower / (midPower + 1e-12f));
         const auto limit = 1.05f + (0.72f - 1.05f) * monoSafety;
         const auto limiterTarget = ratio > limit ? std::clamp (limit / ratio, 0.05f, 1.0f) : 1.0f;

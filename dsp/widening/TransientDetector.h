@@ -22,6 +22,7 @@ public:
     {
         onePoleStep (fastEnvelope, v > fastEnvelope ? attackCoeff : releaseCoeff, v);
         onePoleStep (slowEnvelope, slowCoeff, v);
+        limitTrackersTogether (maxTrackedLevel, std::max (fastEnvelope, slowEnvelope), fastEnvelope, slowEnvelope);
         return std::clamp ((fastEnvelope - slowEnvelope) / (slowEnvelope + offset), 0.0f, 1.0f);
     }
 
