@@ -111,6 +111,7 @@ void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     suppressorActive.store (switches.suppressionOn, std::memory_order_relaxed);
     dryDelay.restart (suppressionLatency());
     setLatencySamples (switches.suppressionOn ? suppressionLatency() : 0);
+    widenerFedDelta = isDeltaPlaying (switches, switches.suppressionOn);
 }
 
 void CorvaneAudioProcessor::releaseResources() {}
@@ -133,6 +134,12 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (suppressionOn)
         runSuppressionStage (buffer, switches);
+
+    // Switching the widener's input between the processed signal and the delta is a discrete
+    // switch like any other: its filters and delays start afresh rather than ring out the old one.
+    const auto feedsDelta = isDeltaPlaying (switches, suppressionOn);
+    if (std::exchange (widenerFedDelta, feedsDelta) != feedsDelta)
+        widener.reset();
 
     controls.writeWidenerSettings (widener.settings);
     widener.process (buffer);
@@ -175,6 +182,11 @@ void CorvaneAudioProcessor::applyStageSwitches (const BlockSwitches& switches) n
     setLatencySamples (switches.suppressionOn ? suppressionLatency() : 0);
 }
 
+bool CorvaneAudioProcessor::isDeltaPlaying (const BlockSwitches& switches, bool suppressionOn) noexcept
+{
+    return suppressionOn && switches.deltaMonitor && ! switches.bypass;
+}
+
 int CorvaneAudioProcessor::suppressionLatency() const noexcept
 {
     return suppressors[(size_t) suppressorQuality].getLatencySamples();
@@ -207,7 +219,7 @@ void CorvaneAudioProcessor::runSuppressionStage (juce::AudioBuffer<float>& buffe
     suppressor.setSettings (controls.suppressorSettings (switches.resonanceAmount, switches.harshnessAmount));
     suppressor.process (buffer);
 
-    if (switches.deltaMonitor && ! switches.bypass)
+    if (isDeltaPlaying (switches, true))
         replaceWithDelta (buffer);
 }
 

@@ -90,6 +90,7 @@ private:
 
     BlockSwitches readBlockSwitches() const noexcept;
     void applyStageSwitches (const BlockSwitches& switches) noexcept;
+    static bool isDeltaPlaying (const BlockSwitches& switches, bool suppressionOn) noexcept;
     int suppressionLatency() const noexcept;
     void sanitiseInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void duplicateMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
@@ -104,6 +105,7 @@ private:
     int suppressorQuality = 0; // index of the suppressor that runs
     std::atomic<bool> suppressorActive { false };
     DryDelayLine dryDelay;
+    bool widenerFedDelta = false; // the widener's input is the delta monitor's, not the processed signal
     double lastGoodSampleRate = 44100.0;
     ControlMapping controls { parameters };
 

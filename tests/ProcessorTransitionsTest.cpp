@@ -174,9 +174,9 @@ TEST (ProcessorTransitionsTest, SplitBlocksNullAgainstOneBlock)
 // Discrete switches act at a block boundary by clearing the state they affect, never by a
 // cross-fade: the output may cut hard from the old signal to the new one (or to the silence of a
 // cleared frame), so the step across the switch is at most the old level plus the new level, each
-// the peak of an instance that ran with that setting throughout. And what follows the switch is the
-// new setting's sound starting afresh: never louder than that instance by more than 1 dB (no burst,
-// no inverted or replayed frame).
+// the peak of an instance that ran with that setting from the start. And what follows the switch is
+// the new setting's sound starting afresh: never louder than that instance, start-up included, by
+// more than 1 dB (no burst, no inverted or replayed frame).
 TEST (ProcessorTransitionsTest, DiscreteSwitchesCutNoHarderThanTheirClearingAllows)
 {
     struct Case { const char* id; float from, to; float resonance; };
@@ -208,7 +208,7 @@ TEST (ProcessorTransitionsTest, DiscreteSwitchesCutNoHarderThanTheirClearingAllo
         ASSERT_TRUE (testing_support::allFinite (output));
 
         const auto levelBefore = peakOf (before, switchAt - 4096, switchAt);
-        const auto levelAfter = peakOf (after, switchAt, length);
+        const auto levelAfter = peakOf (after, 0, length); // its own start from silence included
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto step = std::abs (output.getSample (ch, switchAt) - output.getSample (ch, switchAt - 1));
