@@ -13,10 +13,11 @@ namespace
 {
 std::atomic<long> heapCallCount { 0 };
 std::atomic<bool> countingEnabled { false };
+thread_local bool isCountingThread = false; // plain TLS of the executable: no allocation to reach it
 
 void countHeapCall() noexcept
 {
-    if (countingEnabled.load (std::memory_order_relaxed))
+    if (isCountingThread && countingEnabled.load (std::memory_order_relaxed))
         heapCallCount.fetch_add (1, std::memory_order_relaxed);
 }
 } // namespace
@@ -26,10 +27,15 @@ namespace testing_support
 ScopedAllocationCount::ScopedAllocationCount()
 {
     heapCallCount.store (0);
+    isCountingThread = true;
     countingEnabled.store (true);
 }
 
-ScopedAllocationCount::~ScopedAllocationCount() { countingEnabled.store (false); }
+ScopedAllocationCount::~ScopedAllocationCount()
+{
+    countingEnabled.store (false);
+    isCountingThread = false;
+}
 
 long ScopedAllocationCount::count() const { return heapCallCount.load(); }
 } // namespace testing_support

@@ -15,8 +15,9 @@
 namespace testing_support
 {
 /** Counts the heap calls (malloc, calloc, realloc, the aligned forms, free, and every new and
-    delete, which end in them) made on any thread while alive, including those made inside plug-in
-    binaries the process has loaded. Not real-time safe to construct; one at a time. */
+    delete, which end in them) made while alive on the thread that created it, the audio thread of a
+    test, including those made inside plug-in binaries the process has loaded. Other threads (a
+    plug-in's own message thread) are not counted. One at a time. */
 class ScopedAllocationCount
 {
 public:
