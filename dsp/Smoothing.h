@@ -34,6 +34,25 @@ inline float pickWithoutBranch (bool condition, float ifTrue, float ifFalse) noe
     return result;
 }
 
+/** Highest power the ratio trackers (correlation guard, side-to-mid limiter) hold: +6 dBFS RMS. */
+inline constexpr float maxTrackedPower = 4.0f;
+/** Highest level the transient envelopes hold: +12 dBFS. */
+inline constexpr float maxTrackedLevel = 4.0f;
+
+/** Scales trackers whose ratio is what they measure down together once the loudest exceeds the
+    ceiling: the ratio stays as it was, but after a burst far above full scale they follow new
+    material within a few time constants instead of seconds. Trackers that overflowed restart from
+    silence. Below the ceiling (any real signal) nothing changes. Real-time safe. */
+template <typename... Trackers>
+inline void limitTrackersTogether (float ceiling, float loudest, Trackers&... trackers) noexcept
+{
+    if (loudest <= ceiling)
+        return;
+
+    const auto scale = std::isfinite (loudest) ? ceiling / loudest : 0.0f;
+    ((trackers = std::isfinite (trackers) ? trackers * scale : 0.0f), ...);
+}
+
 /** The cubic ease x^2 (3 - 2x): 0 at 0, 1 at 1, flat at both ends. No clamping. Real-time safe. */
 inline float smoothstep (float x) noexcept
 {

@@ -218,14 +218,39 @@ void Stage::ageSparks()
                   sparks.end());
 }
 
-void Stage::mouseDown (const juce::MouseEvent& event) { setWidthFromMouse (event); }
+// Each interaction is one change gesture, like a slider drag, so hosts record touch and latch
+// automation from the emblem too.
+void Stage::mouseDown (const juce::MouseEvent& event)
+{
+    setWidthGesture (true);
+    setWidthFromMouse (event);
+}
 
 void Stage::mouseDrag (const juce::MouseEvent& event) { setWidthFromMouse (event); }
 
+void Stage::mouseUp (const juce::MouseEvent&) { setWidthGesture (false); }
+
 void Stage::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (widthSlider != nullptr)
-        widthSlider->setValue (0.5, juce::sendNotificationSync);
+    if (widthSlider == nullptr)
+        return;
+    setWidthGesture (true);
+    widthSlider->setValue (0.5, juce::sendNotificationSync);
+    setWidthGesture (false);
+}
+
+void Stage::setWidthGesture (bool open)
+{
+    if (open == widthGestureOpen || processor == nullptr)
+        return;
+    if (auto* width = processor->parameters.getParameter (ParameterIds::width))
+    {
+        widthGestureOpen = open;
+        if (open)
+            width->beginChangeGesture();
+        else
+            width->endChangeGesture();
+    }
 }
 
 void Stage::setWidthFromMouse (const juce::MouseEvent& event)

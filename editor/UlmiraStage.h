@@ -46,11 +46,13 @@ public:
     /** Default teardown; the timer stops with its base. */
     ~UlmiraStage() override;
 
-    /** Sets the width from the click position. */
+    /** Opens the host's change gesture on the width and sets it from the click position. */
     void mouseDown (const juce::MouseEvent&) override;
     /** Sets the width from the drag position. */
     void mouseDrag (const juce::MouseEvent&) override;
-    /** Resets the width to 0.5. */
+    /** Closes the change gesture that the click opened. */
+    void mouseUp (const juce::MouseEvent&) override;
+    /** Resets the width to 0.5, in a change gesture of its own. */
     void mouseDoubleClick (const juce::MouseEvent&) override;
     /** Draws the wings, the body, the head and the sparks. */
     void paint (juce::Graphics&) override;
@@ -106,6 +108,8 @@ private:
     void spawnSpark (bool fromHarshness);
     void ageSparks();
     void setWidthFromMouse (const juce::MouseEvent&);
+    void setWidthGesture (bool open);
+    bool widthGestureOpen = false;
     void paintBody (juce::Graphics&, const Frame&) const;
     void paintSparks (juce::Graphics&, const Frame&) const;
 

@@ -72,9 +72,12 @@ void ControlMapping::writeWidenerSettings (corvane::CorvaneWidener::Settings& se
 
 resonance::ResonanceSuppressor::Settings ControlMapping::suppressorSettings() const noexcept
 {
+    return suppressorSettings (rawValue (ParameterIds::resonanceAmount), rawValue (ParameterIds::harshnessAmount));
+}
+
+resonance::ResonanceSuppressor::Settings ControlMapping::suppressorSettings (float amount, float harshnessAmount) const noexcept
+{
     namespace id = ParameterIds;
-    const auto amount = rawValue (id::resonanceAmount);
-    const auto harshnessAmount = rawValue (id::harshnessAmount);
     const auto r = clamp01 (amount);
     const auto h = clamp01 (harshnessAmount);
 

@@ -29,6 +29,9 @@ public:
     /** The eleven suppressor settings from the current parameters. */
     resonance::ResonanceSuppressor::Settings suppressorSettings() const noexcept;
 
+    /** The same with the two amounts already read, so that one block uses one reading of them. */
+    resonance::ResonanceSuppressor::Settings suppressorSettings (float resonanceAmount, float harshnessAmount) const noexcept;
+
 private:
     /** The detail parameter's value when its override switch is on, else the automatic value. */
     float detailOrAutomatic (const char* detailId, const char* overrideId, float automatic) const noexcept;

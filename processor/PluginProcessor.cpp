@@ -9,6 +9,9 @@ namespace
 // STFT frames of the suppressor: 1024 samples, hop 256 (Live); 2048 samples, hop 512 (Studio).
 constexpr int liveFftOrder = 10, liveHopSize = 256;
 constexpr int studioFftOrder = 11, studioHopSize = 512;
+constexpr int liveIndex = 0, studioIndex = 1;
+// +120 dBFS: far beyond any real signal, yet low enough that no square or transform sum downstream overflows.
+constexpr float maxInputMagnitude = 1.0e6f;
 
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
@@ -92,48 +95,112 @@ const juce::String CorvaneAudioProcessor::getName() const { return "Corvane"; }
 
 void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    widener.prepare (sampleRate);
+    // A rate of 0, a negative rate or NaN would put NaN into every coefficient.
+    if (std::isfinite (sampleRate) && sampleRate > 0.0)
+        lastGoodSampleRate = sampleRate;
 
-    // The suppressor's frame size is chosen here only; the widener follows quality block by block.
-    const auto studio = controls.isOn (ParameterIds::quality);
-    suppressor.prepare (sampleRate, studio ? studioFftOrder : liveFftOrder, studio ? studioHopSize : liveHopSize);
+    widener.prepare (lastGoodSampleRate);
+    suppressors[liveIndex].prepare (lastGoodSampleRate, liveFftOrder, liveHopSize);
+    suppressors[studioIndex].prepare (lastGoodSampleRate, studioFftOrder, studioHopSize);
+    dryDelay.prepare (suppressors[studioIndex].getLatencySamples(), samplesPerBlock);
 
-    suppressorActive.store (false, std::memory_order_relaxed);
-    setLatencySamples (0);
-
-    dryDelayBuffer.setSize (2, juce::jmax (suppressor.getLatencySamples(), 1), false, false, true);
-    dryDelayBuffer.clear();
-    delayedDryBuffer.setSize (2, juce::jmax (samplesPerBlock, 0), false, false, true);
-    dryDelayWritePos = 0;
+    // Engaged at once from the current settings: a host that re-activates the plug-in to pick up a
+    // new latency must read the same figure again, or it would re-activate it for ever.
+    const auto switches = readBlockSwitches();
+    suppressorQuality = switches.studio ? studioIndex : liveIndex;
+    suppressorActive.store (switches.suppressionOn, std::memory_order_relaxed);
+    dryDelay.restart (suppressionLatency());
+    setLatencySamples (switches.suppressionOn ? suppressionLatency() : 0);
+    widenerFedDelta = isDeltaPlaying (switches, switches.suppressionOn);
 }
 
 void CorvaneAudioProcessor::releaseResources() {}
 
 void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (controls.isOn (ParameterIds::bypass))
+    // The suppressor's detectors decay into subnormal numbers after long silence.
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto switches = readBlockSwitches();
+    applyStageSwitches (switches);
+    const auto suppressionOn = suppressorActive.load (std::memory_order_relaxed);
+
+    // Without latency, bypass hands the block back untouched.
+    if (switches.bypass && ! suppressionOn)
         return;
 
-    replaceNonFiniteSamples (buffer);
+    sanitiseInput (buffer);
     duplicateMonoInput (buffer);
 
-    if (updateSuppressorEngagement())
-        runSuppressionStage (buffer);
+    if (suppressionOn)
+        runSuppressionStage (buffer, switches);
 
-    // The widener flushes denormals itself for its whole stage and passes a channel-less block.
+    // Switching the widener's input between the processed signal and the delta is a discrete
+    // switch like any other: its filters and delays start afresh rather than ring out the old one.
+    const auto feedsDelta = isDeltaPlaying (switches, suppressionOn);
+    if (std::exchange (widenerFedDelta, feedsDelta) != feedsDelta)
+        widener.reset();
+
     controls.writeWidenerSettings (widener.settings);
     widener.process (buffer);
+
+    // With latency, bypass plays the input delayed by exactly that latency, so the track stays
+    // where the host's delay compensation put it. The chain above still ran, so leaving bypass
+    // resumes without stale audio.
+    if (switches.bypass)
+        replaceWithDelayedDry (buffer);
 }
 
-void CorvaneAudioProcessor::replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) const noexcept
+CorvaneAudioProcessor::BlockSwitches CorvaneAudioProcessor::readBlockSwitches() const noexcept
 {
-    // One NaN or infinity would poison every filter, delay and detector downstream for good.
+    BlockSwitches switches;
+    switches.bypass = controls.isOn (ParameterIds::bypass);
+    switches.deltaMonitor = controls.isOn (ParameterIds::resonanceDeltaMonitor);
+    switches.studio = controls.isOn (ParameterIds::quality);
+    switches.resonanceAmount = controls.rawValue (ParameterIds::resonanceAmount);
+    switches.harshnessAmount = controls.rawValue (ParameterIds::harshnessAmount);
+    switches.suppressionOn = ! controls.isOn (ParameterIds::resonanceBypass) && juce::jmax (switches.resonanceAmount, switches.harshnessAmount) > 0.0f;
+    return switches;
+}
+
+void CorvaneAudioProcessor::applyStageSwitches (const BlockSwitches& switches) noexcept
+{
+    const auto quality = switches.studio ? studioIndex : liveIndex;
+    const auto wasOn = suppressorActive.load (std::memory_order_relaxed);
+    if (switches.suppressionOn == wasOn && (quality == suppressorQuality || ! wasOn))
+    {
+        suppressorQuality = quality;
+        return;
+    }
+
+    // Discrete switches clear the state they affect: the suppressor restarts from silence at its
+    // frame size, and the dry ring with it, so the two stay aligned.
+    suppressorQuality = quality;
+    suppressorActive.store (switches.suppressionOn, std::memory_order_relaxed);
+    suppressors[(size_t) suppressorQuality].reset();
+    dryDelay.restart (suppressionLatency());
+    setLatencySamples (switches.suppressionOn ? suppressionLatency() : 0);
+}
+
+bool CorvaneAudioProcessor::isDeltaPlaying (const BlockSwitches& switches, bool suppressionOn) noexcept
+{
+    return suppressionOn && switches.deltaMonitor && ! switches.bypass;
+}
+
+int CorvaneAudioProcessor::suppressionLatency() const noexcept
+{
+    return suppressors[(size_t) suppressorQuality].getLatencySamples();
+}
+
+void CorvaneAudioProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // One NaN or infinity would poison every filter, delay and detector downstream for good, and a
+    // finite sample near the float limit would overflow the frame transforms into infinity.
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-maxInputMagnitude, maxInputMagnitude, samples[i]) : 0.0f;
     }
 }
 
@@ -143,65 +210,38 @@ void CorvaneAudioProcessor::duplicateMonoInput (juce::AudioBuffer<float>& buffer
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 }
 
-bool CorvaneAudioProcessor::updateSuppressorEngagement() noexcept
+void CorvaneAudioProcessor::runSuppressionStage (juce::AudioBuffer<float>& buffer, const BlockSwitches& switches)
 {
-    const auto amount = controls.rawValue (ParameterIds::resonanceAmount);
-    const auto harshness = controls.rawValue (ParameterIds::harshnessAmount);
-    const auto engaged = ! controls.isOn (ParameterIds::resonanceBypass) && juce::jmax (amount, harshness) > 0.0f;
-    if (engaged != suppressorActive.load (std::memory_order_relaxed))
-    {
-        suppressorActive.store (engaged, std::memory_order_relaxed);
-        suppressor.reset();
-        setLatencySamples (engaged ? suppressor.getLatencySamples() : 0);
-    }
-    return engaged;
-}
+    // Fed whether or not delta or bypass listen now, so either can start mid-stream in step.
+    dryDelay.push (buffer);
 
-void CorvaneAudioProcessor::runSuppressionStage (juce::AudioBuffer<float>& buffer)
-{
-    const auto latency = suppressor.getLatencySamples();
-    const auto deltaOn = controls.isOn (ParameterIds::resonanceDeltaMonitor) && latency > 0
-                         && dryDelayBuffer.getNumSamples() >= latency;
-    if (deltaOn)
-        delayDryInput (buffer, latency);
-
-    suppressor.setSettings (controls.suppressorSettings());
+    auto& suppressor = suppressors[(size_t) suppressorQuality];
+    suppressor.setSettings (controls.suppressorSettings (switches.resonanceAmount, switches.harshnessAmount));
     suppressor.process (buffer);
 
-    if (deltaOn)
+    if (isDeltaPlaying (switches, true))
         replaceWithDelta (buffer);
-}
-
-void CorvaneAudioProcessor::delayDryInput (const juce::AudioBuffer<float>& buffer, int latency)
-{
-    // The one allocation allowed on the audio thread: a host block longer than it announced.
-    if (delayedDryBuffer.getNumSamples() < buffer.getNumSamples())
-        delayedDryBuffer.setSize (2, buffer.getNumSamples(), false, false, true);
-
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryDelayBuffer.getNumChannels());
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* ring = dryDelayBuffer.getWritePointer (ch);
-            delayedDryBuffer.setSample (ch, i, ring[dryDelayWritePos]);
-            ring[dryDelayWritePos] = buffer.getSample (ch, i);
-        }
-        dryDelayWritePos = (dryDelayWritePos + 1) % latency;
-    }
 }
 
 void CorvaneAudioProcessor::replaceWithDelta (juce::AudioBuffer<float>& buffer) const noexcept
 {
     // What the suppressor removed: the dry input, delayed to line up, minus the processed block.
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), delayedDryBuffer.getNumChannels());
+    const auto& delayed = dryDelay.delayed();
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), delayed.getNumChannels());
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* wet = buffer.getWritePointer (ch);
-        const auto* dry = delayedDryBuffer.getReadPointer (ch);
+        const auto* dry = delayed.getReadPointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             wet[i] = dry[i] - wet[i];
     }
+}
+
+void CorvaneAudioProcessor::replaceWithDelayedDry (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto& delayed = dryDelay.delayed();
+    for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), delayed.getNumChannels()); ++ch)
+        buffer.copyFrom (ch, 0, delayed, ch, 0, buffer.getNumSamples());
 }
 
 double CorvaneAudioProcessor::getTailLengthSeconds() const { return 0.05; }
@@ -266,5 +306,5 @@ bool CorvaneAudioProcessor::isSuppressorActive() const noexcept
 
 float CorvaneAudioProcessor::latestReductionDb (int channel) const noexcept
 {
-    return suppressor.getLatestReductionDb (channel);
+    return suppressors[(size_t) suppressorQuality].getLatestReductionDb (channel);
 }

@@ -3,6 +3,7 @@
 #include "dsp/resonance/ResonanceSuppressor.h"
 #include "dsp/widening/CorvaneWidener.h"
 #include "processor/ControlMapping.h"
+#include "processor/DryDelayLine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,7 +21,9 @@ public:
 
     /** "Corvane", also the stand-alone app's name and window title. */
     const juce::String getName() const override;
-    /** Prepares every stage for the rate and maximum block size. Allocates. */
+    /** Prepares every stage for the rate and maximum block size, both suppressor frame sizes
+        included, and reports the latency the current settings need. A rate that is not a positive
+        number counts as the last good one (44100 Hz before any). Allocates. */
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     /** Keeps every buffer until the next prepareToPlay. */
     void releaseResources() override;
@@ -76,19 +79,34 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) const noexcept;
+    /** The settings that choose a block's path, each read once at the block start, so that the
+        stage switch and the work it gates agree even while the host moves them. */
+    struct BlockSwitches
+    {
+        bool bypass = false, deltaMonitor = false, studio = false;
+        float resonanceAmount = 0.0f, harshnessAmount = 0.0f;
+        bool suppressionOn = false;
+    };
+
+    BlockSwitches readBlockSwitches() const noexcept;
+    void applyStageSwitches (const BlockSwitches& switches) noexcept;
+    static bool isDeltaPlaying (const BlockSwitches& switches, bool suppressionOn) noexcept;
+    int suppressionLatency() const noexcept;
+    void sanitiseInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void duplicateMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
-    bool updateSuppressorEngagement() noexcept;
-    void runSuppressionStage (juce::AudioBuffer<float>& buffer);
-    void delayDryInput (const juce::AudioBuffer<float>& buffer, int latency);
+    void runSuppressionStage (juce::AudioBuffer<float>& buffer, const BlockSwitches& switches);
     void replaceWithDelta (juce::AudioBuffer<float>& buffer) const noexcept;
+    void replaceWithDelayedDry (juce::AudioBuffer<float>& buffer) const noexcept;
 
     corvane::CorvaneWidener widener;
-    resonance::ResonanceSuppressor suppressor;
+    // One suppressor per quality (Live, Studio), both prepared, so that a quality change is a
+    // switch at a block boundary rather than an allocation on the audio thread.
+    std::array<resonance::ResonanceSuppressor, 2> suppressors;
+    int suppressorQuality = 0; // index of the suppressor that runs
     std::atomic<bool> suppressorActive { false };
-    juce::AudioBuffer<float> dryDelayBuffer;   // ring that delays the dry input by the latency
-    juce::AudioBuffer<float> delayedDryBuffer; // this block's delayed dry samples
-    int dryDelayWritePos = 0;
+    DryDelayLine dryDelay;
+    bool widenerFedDelta = false; // the widener's input is the delta monitor's, not the processed signal
+    double lastGoodSampleRate = 44100.0;
     ControlMapping controls { parameters };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)

@@ -8,7 +8,7 @@ CORVANE_SANITIZE_BUILD_DIR="${CORVANE_SANITIZE_BUILD_DIR:-$CORVANE_ROOT/build-as
 CORVANE_FUZZ_BUILD_DIR="${CORVANE_FUZZ_BUILD_DIR:-$CORVANE_ROOT/build-fuzz}"
 
 CORVANE_PACKAGES=(
-    build-essential cmake pkg-config ccache git
+    build-essential cmake pkg-config ccache git patch
     juce-modules-source juce-tools
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev libflac-dev

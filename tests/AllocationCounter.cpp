@@ -1,38 +1,24 @@
 #include "tests/AllocationCounter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 
-// The test binary's only replacement of the global allocation functions: every form of new goes
-// through one counting allocator, and every form of delete through std::free.
+// The test binaries replace the C allocator itself, not just operator new: JUCE's HeapBlock and
+// most containers reach malloc, calloc, realloc and free directly, and a definition in the
+// executable also takes the place of malloc inside every shared library it loads, plug-ins
+// included. The replacements forward to glibc's own entry points.
 namespace
 {
-std::atomic<long> allocationCount { 0 };
+std::atomic<long> heapCallCount { 0 };
 std::atomic<bool> countingEnabled { false };
+thread_local bool isCountingThread = false; // plain TLS of the executable: no allocation to reach it
 
-void* allocate (std::size_t size, std::size_t alignment) noexcept
+void countHeapCall() noexcept
 {
-    if (countingEnabled.load (std::memory_order_relaxed))
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-
-    if (size == 0)
-        size = 1;
-
-    if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-        return std::malloc (size);
-
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-void* allocateOrThrow (std::size_t size, std::size_t alignment)
-{
-    if (auto* memory = allocate (size, alignment))
-        return memory;
-
-    throw std::bad_alloc();
+    if (isCountingThread && countingEnabled.load (std::memory_order_relaxed))
+        heapCallCount.fetch_add (1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -40,33 +26,72 @@ namespace testing_support
 {
 ScopedAllocationCount::ScopedAllocationCount()
 {
-    allocationCount.store (0);
+    heapCallCount.store (0);
+    isCountingThread = true;
     countingEnabled.store (true);
 }
 
-ScopedAllocationCount::~ScopedAllocationCount() { countingEnabled.store (false); }
+ScopedAllocationCount::~ScopedAllocationCount()
+{
+    countingEnabled.store (false);
+    isCountingThread = false;
+}
 
-long ScopedAllocationCount::count() const { return allocationCount.load(); }
+long ScopedAllocationCount::count() const { return heapCallCount.load(); }
 } // namespace testing_support
 
-void* operator new (std::size_t size) { return allocateOrThrow (size, __STDCPP_DEFAULT_NEW_ALIGNMENT__); }
-void* operator new[] (std::size_t size) { return allocateOrThrow (size, __STDCPP_DEFAULT_NEW_ALIGNMENT__); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateOrThrow (size, (std::size_t) alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateOrThrow (size, (std::size_t) alignment); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size, __STDCPP_DEFAULT_NEW_ALIGNMENT__); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size, __STDCPP_DEFAULT_NEW_ALIGNMENT__); }
-void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocate (size, (std::size_t) alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocate (size, (std::size_t) alignment); }
+#if CORVANE_COUNTS_ALLOCATIONS
+extern "C"
+{
+    void* __libc_malloc (std::size_t) noexcept;
+    void* __libc_calloc (std::size_t, std::size_t) noexcept;
+    void* __libc_realloc (void*, std::size_t) noexcept;
+    void* __libc_memalign (std::size_t, std::size_t) noexcept;
+    void __libc_free (void*) noexcept;
 
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
-void operator delete (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
-void operator delete[] (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
-void operator delete (void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free (memory); }
+    void* malloc (std::size_t size) noexcept
+    {
+        countHeapCall();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        countHeapCall();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* memory, std::size_t size) noexcept
+    {
+        countHeapCall();
+        return __libc_realloc (memory, size);
+    }
+
+    void free (void* memory) noexcept
+    {
+        // free (nullptr) touches no heap, and the C++ runtime calls it often.
+        if (memory != nullptr)
+            countHeapCall();
+        __libc_free (memory);
+    }
+
+    void* memalign (std::size_t alignment, std::size_t size) noexcept
+    {
+        countHeapCall();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept { return memalign (alignment, size); }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+    {
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        auto* memory = memalign (alignment, size);
+        if (memory == nullptr)
+            return ENOMEM;
+        *result = memory;
+        return 0;
+    }
+}
+#endif

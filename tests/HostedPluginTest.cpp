@@ -1,3 +1,5 @@
+#include "tests/AllocationCounter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -49,9 +51,47 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin
     return nullptr;
 }
 
+// Uniform noise in -1..1, the same for a given seed.
+juce::AudioBuffer<float> noiseBlock (juce::Random& random, int numSamples)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+    return buffer;
+}
+
 struct HostedPluginTest : ::testing::TestWithParam<const char*>
 {
     juce::AudioPluginFormatManager manager;
+
+    bool isLv2() const { return juce::String (GetParam()) == "LV2"; }
+
+    // Sets a plug-in parameter by name from a normalised value.
+    static void set (juce::AudioPluginInstance& plugin, const char* name, float normalisedValue)
+    {
+        auto* parameter = parameterNamed (plugin, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        parameter->setValueNotifyingHost (normalisedValue);
+    }
+
+    // Runs one block in place. An LV2 plug-in receives parameter changes during its next run and
+    // reports its latency at the end of it, so the hosted tests process a block after each change.
+    static void run (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+
+    // A block of silence, then the message loop: a VST3 plug-in tells its host of a new latency
+    // through the host's message thread.
+    static void runSilence (juce::AudioPluginInstance& plugin, int numSamples = blockSize)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        buffer.clear();
+        run (plugin, buffer);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
 
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
@@ -175,6 +215,179 @@ TEST_P (HostedPluginTest, RestoresASavedState)
     runBlock();
     EXPECT_NEAR (width->getValue(), 0.8f, 1e-6f);
     EXPECT_NEAR (quality->getValue(), 1.0f, 1e-6f);
+    plugin->releaseResources();
+}
+
+// A host that follows the VST3 latency sequence re-activates the plug-in when the latency changes and
+// asks again at once: it must read the running latency, not 0, or it would re-activate it for ever.
+// Studio needs no re-activation to take effect. (An LV2 plug-in reports its latency from its run.)
+TEST_P (HostedPluginTest, LatencyIsStableAcrossReactivationAndFollowsQuality)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    set (*plugin, "Resonance Suppress", 0.6f);
+    runSilence (*plugin);
+    runSilence (*plugin);
+    EXPECT_EQ (plugin->getLatencySamples(), 1024);
+
+    for (int activation = 0; activation < 3; ++activation)
+    {
+        plugin->releaseResources();
+        plugin->prepareToPlay (sampleRate, blockSize);
+        if (! isLv2())
+        {
+            EXPECT_EQ (plugin->getLatencySamples(), 1024) << "right after re-activation " << activation;
+        }
+        runSilence (*plugin);
+        EXPECT_EQ (plugin->getLatencySamples(), 1024) << "running after re-activation " << activation;
+    }
+
+    set (*plugin, "Quality", 1.0f);
+    runSilence (*plugin);
+    runSilence (*plugin);
+    EXPECT_EQ (plugin->getLatencySamples(), 2048);
+    plugin->releaseResources();
+}
+
+// While the suppressor's latency is reported, the host's bypass plays the input delayed by exactly
+// that latency, so the track stays where delay compensation put it.
+TEST_P (HostedPluginTest, BypassWhileEngagedIsTheInputDelayedByTheLatency)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    set (*plugin, "Resonance Suppress", 0.6f);
+    plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
+
+    juce::Random random (21);
+    std::vector<juce::AudioBuffer<float>> inputs;
+    for (int block = 0; block < 12; ++block)
+    {
+        inputs.push_back (noiseBlock (random, blockSize));
+        auto buffer = inputs.back();
+        run (*plugin, buffer);
+        if (block < 4)
+            continue; // the switches are in place after the first run; the delay line has filled after two more blocks
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        ASSERT_EQ (plugin->getLatencySamples(), 1024);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto source = block * blockSize + i - 1024;
+                ASSERT_EQ (buffer.getSample (ch, i), inputs[(size_t) (source / blockSize)].getSample (ch, source % blockSize))
+                    << "block " << block << " ch " << ch << " i " << i;
+            }
+    }
+    plugin->releaseResources();
+}
+
+// The delta monitor switched on mid-stream plays at once what it plays when on from the start
+// (width 0, so that the output is the monitor itself).
+TEST_P (HostedPluginTest, DeltaSwitchedOnMidStreamEqualsDeltaFromTheStart)
+{
+    auto fromStart = load();
+    auto switched = load();
+    ASSERT_NE (fromStart, nullptr);
+    ASSERT_NE (switched, nullptr);
+    for (auto* plugin : { fromStart.get(), switched.get() })
+    {
+        plugin->prepareToPlay (sampleRate, blockSize);
+        set (*plugin, "Width", 0.0f);
+        set (*plugin, "Resonance Suppress", 0.8f);
+        set (*plugin, "Harshness", 0.8f);
+    }
+    set (*fromStart, "Resonance Delta Monitor", 1.0f);
+
+    juce::Random random (8);
+    constexpr int switchBlock = 10;
+    for (int block = 0; block < switchBlock + 8; ++block)
+    {
+        if (block == switchBlock)
+            set (*switched, "Resonance Delta Monitor", 1.0f);
+        const auto input = noiseBlock (random, blockSize);
+        auto expected = input, output = input;
+        run (*fromStart, expected);
+        run (*switched, output);
+        if (block < switchBlock)
+            continue;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (output.getSample (ch, i), expected.getSample (ch, i)) << "block " << block << " ch " << ch << " i " << i;
+    }
+}
+
+// A reloaded session: a fresh instance restores a saved state, and every value the host reads
+// afterwards is the saved one, changed or left at its default.
+TEST_P (HostedPluginTest, HostReadsTheRestoredValuesOfEveryParameter)
+{
+    auto original = load();
+    ASSERT_NE (original, nullptr);
+    original->prepareToPlay (sampleRate, blockSize);
+    set (*original, "Width", 0.8f);
+    set (*original, "Quality", 1.0f);
+    set (*original, "Resonance Suppress", 0.35f);
+    set (*original, "depth Manual Override", 1.0f);
+    runSilence (*original);
+    juce::MemoryBlock saved;
+    original->getStateInformation (saved);
+
+    auto reloaded = load();
+    ASSERT_NE (reloaded, nullptr);
+    reloaded->prepareToPlay (sampleRate, blockSize);
+    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    runSilence (*reloaded);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    runSilence (*reloaded);
+
+    for (auto* parameter : original->getParameters())
+    {
+        if (isHostSideParameter (*original, parameter))
+            continue;
+        const auto name = parameter->getName (100);
+        auto* restored = parameterNamed (*reloaded, name);
+        ASSERT_NE (restored, nullptr) << name;
+        EXPECT_NEAR (restored->getValue(), parameter->getValue(), 1e-6f) << name;
+    }
+    // A Studio session runs at the Studio frame size from its first blocks.
+    EXPECT_EQ (reloaded->getLatencySamples(), 2048);
+}
+
+// Nothing inside the loaded plug-in binary (our code or the framework's wrapper) touches the heap
+// on the audio thread while it processes, across switches and at odd block sizes. The count covers
+// the host's own side too. The switches here keep the latency: a new latency is reported through
+// the framework's message queue, which allocates when it posts.
+TEST_P (HostedPluginTest, ProcessingAllocatesNothingInsideTheHostedBinary)
+{
+    if (! testing_support::ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    if (isLv2())
+        GTEST_SKIP() << "JUCE's LV2 hosting path still makes about one heap call per block; not yet traced to its host or client side";
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    set (*plugin, "Resonance Suppress", 0.5f);
+    set (*plugin, "Harshness", 0.5f);
+    runSilence (*plugin);
+    runSilence (*plugin);
+
+    juce::Random random (4);
+    const char* switches[] = { "Widener Mode", "Resonance Delta Monitor", "Bypass", "Width" };
+    long allocations = 0;
+    for (int block = 0; block < 120; ++block)
+    {
+        if (block % 10 == 5)
+        {
+            auto* parameter = parameterNamed (*plugin, switches[random.nextInt ((int) std::size (switches))]);
+            parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+        }
+        auto buffer = noiseBlock (random, 1 + 2 * random.nextInt (blockSize / 2));
+        juce::MidiBuffer midi;
+        testing_support::ScopedAllocationCount count;
+        plugin->processBlock (buffer, midi);
+        allocations += count.count();
+    }
+    EXPECT_EQ (allocations, 0);
     plugin->releaseResources();
 }
 

@@ -1,3 +1,4 @@
+#include "editor/PluginEditor.h"
 #include "editor/UlmiraStage.h"
 #include "processor/PluginProcessor.h"
 
@@ -111,6 +112,59 @@ TEST (UlmiraStageTest, ClicksDragsAndDoubleClicksSetTheSlider)
     stage.mouseDoubleClick (mouseAt (stage, 92, 2));
     EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);
     EXPECT_EQ (changes, 4);
+}
+
+// Hosts record touch and latch automation only inside a change gesture: every width change the
+// emblem makes reaches the host between a begin and an end, one gesture per click, drag or double-click.
+TEST (UlmiraStageTest, EveryEmblemInteractionIsOneHostGesture)
+{
+    struct GestureLog : juce::AudioProcessorListener
+    {
+        juce::StringArray events;
+        int widthIndex = -1;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            if (index == widthIndex)
+                events.add ("change");
+        }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+        {
+            if (index == widthIndex)
+                events.add ("begin");
+        }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+        {
+            if (index == widthIndex)
+                events.add ("end");
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    CorvaneAudioProcessor processor;
+    GestureLog log;
+    log.widthIndex = processor.parameters.getParameter ("width")->getParameterIndex();
+    processor.addListener (&log);
+    {
+        juce::Slider slider;
+        juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.parameters, "width", slider);
+        Stage stage;
+        stage.setSize (100, 50);
+        stage.widthSlider = &slider;
+        stage.processor = &processor;
+
+        stage.mouseDown (mouseAt (stage, 29, 1));
+        stage.mouseDrag (mouseAt (stage, 80, 1));
+        stage.mouseUp (mouseAt (stage, 80, 1));
+        EXPECT_EQ (log.events.joinIntoString (" "), "begin change change end");
+
+        log.events.clear();
+        stage.mouseDown (mouseAt (stage, 60, 2)); // the second click of a double-click
+        stage.mouseUp (mouseAt (stage, 60, 2));
+        stage.mouseDoubleClick (mouseAt (stage, 60, 2));
+        EXPECT_EQ (log.events.joinIntoString (" "), "begin change end begin change end");
+        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("width")->load(), 0.5f);
+    }
+    processor.removeListener (&log);
 }
 
 TEST (UlmiraStageTest, ActivityTargetIsTheDeeperChannelOverEighteenDecibels)

@@ -31,6 +31,10 @@ void HarshnessBands::prepare (double newSampleRate, int fftSize, int hopSize)
     sampleRate = newSampleRate;
     const auto hopMs = hopSize * 1000.0 / sampleRate;
     smoothCoeff = smoothingCoeff (hopMs, energySmoothingMs);
+    // A full-scale sine puts about (fftSize / 4)^2 into its bin. Mean powers far above that (a huge
+    // burst) are held here: they would take seconds to leave the 250 ms smoothing, or overflow the
+    // float and stop the harshness detection for good.
+    powerCeiling = (double) fftSize * (double) fftSize;
     attackCoeff = smoothingCoeff (hopMs, detectionAttackMs);
     releaseCoeff = smoothingCoeff (hopMs, detectionReleaseMs);
 
@@ -127,8 +131,8 @@ HarshnessBands::FrameSums HarshnessBands::sumPowers (const float* magnitudes) co
 void HarshnessBands::update (const float* magnitudes, float sensitivity, float maxReductionDb, float amount) noexcept
 {
     const auto sums = sumPowers (magnitudes);
-    const auto smooth = [c = smoothCoeff] (float state, double input)
-    { return c * state + (1.0f - c) * (float) input; };
+    const auto smooth = [c = smoothCoeff, ceiling = powerCeiling] (float state, double input)
+    { return c * state + (1.0f - c) * (float) std::min (input, ceiling); };
 
     referenceEnergy = smooth (referenceEnergy, referenceWeightSum > 0.0 ? sums.referencePower / referenceWeightSum : 0.0);
 

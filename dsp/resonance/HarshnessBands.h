@@ -57,6 +57,7 @@ private:
     double sampleRate = 48000.0;
     float lowHz = 0.0f, highHz = 0.0f;
     float smoothCoeff = 0.0f, attackCoeff = 0.0f, releaseCoeff = 0.0f;
+    double powerCeiling = 1.0e30; // highest mean band power the smoothing takes in
 
     // Where each bin sits relative to the band; rebuilt when the edges change.
     std::vector<float> binHz;                        // centre frequency of each bin

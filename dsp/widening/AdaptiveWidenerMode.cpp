@@ -78,6 +78,7 @@ void AdaptiveWidenerMode::process (juce::AudioBuffer<float>& buffer, WidenerCont
         const auto totalSide = side + synth;
         onePoleStep (midPower, powerCoeff, mid * mid);
         onePoleStep (sidePower, powerCoeff, totalSide * totalSide);
+        limitTrackersTogether (maxTrackedPower, std::max (midPower, sidePower), midPower, sidePower);
         const auto ratio = std::sqrt (sidePower / (midPower + 1e-12f));
         const auto limit = T::ratioLimitAtSafety0 + (T::ratioLimitAtSafety1 - T::ratioLimitAtSafety0) * monoSafety;
         const auto limiterTarget = ratio > limit ? std::clamp (limit / ratio, T::limiterFloor, 1.0f) : 1.0f;

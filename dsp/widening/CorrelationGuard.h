@@ -23,6 +23,7 @@ public:
         onePoleStep (crossPower, averagingCoeff, left * right);
         onePoleStep (leftPower, averagingCoeff, left * left);
         onePoleStep (rightPower, averagingCoeff, right * right);
+        limitTrackersTogether (maxTrackedPower, std::max (leftPower, rightPower), crossPower, leftPower, rightPower);
         const auto correlation = crossPower / (std::sqrt (leftPower * rightPower) + powerFloor);
 
         const auto threshold = thresholdSlope * monoSafety + thresholdAtSafety0;

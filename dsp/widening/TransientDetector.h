@@ -29,6 +29,7 @@ public:
     {
         onePoleStep (fastEnvelope, pickWithoutBranch (v > fastEnvelope, attackCoeff, releaseCoeff), v);
         onePoleStep (slowEnvelope, slowCoeff, v);
+        limitTrackersTogether (maxTrackedLevel, std::max (fastEnvelope, slowEnvelope), fastEnvelope, slowEnvelope);
         return std::clamp ((fastEnvelope - slowEnvelope) / (slowEnvelope + offset), 0.0f, 1.0f);
     }
 
