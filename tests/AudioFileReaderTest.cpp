@@ -1,3 +1,4 @@
+#include "tests/WavBytes.h"
 #include "tools/render/AudioFileReader.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +9,7 @@ namespace
 {
 juce::MemoryBlock wavBytes (int frames, juce::uint32 claimedBytes)
 {
-    juce::MemoryOutputStream wav;
-    wav.write ("RIFF", 4);
-    wav.writeInt ((int) (36 + claimedBytes));
-    wav.write ("WAVEfmt ", 8);
-    wav.writeInt (16);
-    wav.writeShort (1);
-    wav.writeShort (1);
-    wav.writeInt (44100);
-    wav.writeInt (44100 * 2);
-    wav.writeShort (2);
-    wav.writeShort (16);
-    wav.write ("data", 4);
-    wav.writeInt ((int) claimedBytes);
-    for (int n = 0; n < frames; ++n)
-        wav.writeShort ((short) (n * 7));
-    return wav.getMemoryBlock();
+    return test_files::pcm16WavBytes (1, 44100, claimedBytes, frames, [] (int n) { return (short) (n * 7); });
 }
 
 std::unique_ptr<AudioFileReader> openBytes (const juce::MemoryBlock& bytes, juce::String& error)

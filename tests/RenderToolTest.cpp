@@ -1,3 +1,4 @@
+#include "tests/WavBytes.h"
 #include "tools/render/OfflineRenderer.h"
 
 #include <gtest/gtest.h>
@@ -95,21 +96,8 @@ juce::AudioBuffer<float> noiseAndTone (int numChannels, int length)
 // A 16-bit stereo WAV of `frames` frames whose data chunk claims `claimedBytes`.
 void writeLyingWav (const juce::File& file, int frames, juce::uint32 claimedBytes)
 {
-    juce::MemoryOutputStream wav;
-    wav.write ("RIFF", 4);
-    wav.writeInt ((int) (36 + claimedBytes));
-    wav.write ("WAVEfmt ", 8);
-    wav.writeInt (16);
-    wav.writeShort (1);
-    wav.writeShort (2);
-    wav.writeInt (48000);
-    wav.writeInt (48000 * 4);
-    wav.writeShort (4);
-    wav.writeShort (16);
-    wav.write ("data", 4);
-    wav.writeInt ((int) claimedBytes);
-    for (int n = 0; n < frames * 2; ++n)
-        wav.writeShort ((short) (8000.0 * std::sin (0.05 * n)));
+    const auto wav = test_files::pcm16WavBytes (2, 48000, claimedBytes, frames * 2,
+                                                [] (int n) { return (short) (8000.0 * std::sin (0.05 * n)); });
     ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getDataSize()));
 }
 
