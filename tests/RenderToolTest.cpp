@@ -98,7 +98,7 @@ void writeLyingWav (const juce::File& file, int frames, juce::uint32 claimedByte
 {
     const auto wav = test_files::pcm16WavBytes (2, 48000, claimedBytes, frames * 2,
                                                 [] (int n) { return (short) (8000.0 * std::sin (0.05 * n)); });
-    ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getDataSize()));
+    ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getSize()));
 }
 
 struct RenderToolTest : ::testing::Test
