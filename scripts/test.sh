@@ -15,7 +15,9 @@ case "${1:-}" in
         kind=address
         [ "$1" = --sanitize-thread ] && kind=thread
         shift
-        cd "$(corvane_build_sanitized "$kind")"
+        # Assigned first, so that a failed build stops the script here.
+        build_dir="$(corvane_build_sanitized "$kind")"
+        cd "$build_dir"
         export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1}"
         export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
         export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
