@@ -49,8 +49,9 @@ corvane_build_sanitized()
     local kind="$1"
     local dir="$CORVANE_ROOT/build-tsan"
     [ "$kind" = address ] && dir="$CORVANE_SANITIZE_BUILD_DIR"
-    cmake -S "$CORVANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE="$kind" >&2
-    cmake --build "$dir" --parallel "$(nproc)" --target corvane_tests corvane_render corvane_fuzz_state corvane_fuzz_audio >&2
+    # Runs inside a command substitution, where errexit does not apply: each step stops it itself.
+    cmake -S "$CORVANE_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE="$kind" >&2 || return 1
+    cmake --build "$dir" --parallel "$(nproc)" --target corvane_tests corvane_render corvane_fuzz_state corvane_fuzz_audio >&2 || return 1
     echo "$dir"
 }
 

@@ -15,7 +15,7 @@ std::atomic<long> heapCallCount { 0 };
 std::atomic<bool> countingEnabled { false };
 thread_local bool isCountingThread = false; // plain TLS of the executable: no allocation to reach it
 
-void countHeapCall() noexcept
+[[maybe_unused]] void countHeapCall() noexcept
 {
     if (isCountingThread && countingEnabled.load (std::memory_order_relaxed))
         heapCallCount.fetch_add (1, std::memory_order_relaxed);
