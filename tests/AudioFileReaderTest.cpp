@@ -14,7 +14,10 @@ juce::MemoryBlock wavBytes (int frames, juce::uint32 claimedBytes)
 
 std::unique_ptr<AudioFileReader> openBytes (const juce::MemoryBlock& bytes, juce::String& error)
 {
-    return AudioFileReader::open (std::make_unique<juce::MemoryInputStream> (bytes, true), error);
+    // An empty block is read in place: copying it would hand memcpy a null pointer.
+    auto stream = bytes.isEmpty() ? std::make_unique<juce::MemoryInputStream> (nullptr, 0, false)
+                                  : std::make_unique<juce::MemoryInputStream> (bytes, true);
+    return AudioFileReader::open (std::move (stream), error);
 }
 
 // Reads everything in blocks of 100 frames; returns the frame count.

@@ -70,6 +70,7 @@ TEST (SpectrumKernelsTest, LargestUpperNeighboursMatchASort)
             {
                 std::vector<float> neighbours (magnitudes.begin() + i + 1, magnitudes.begin() + i + 1 + halfWidth);
                 std::sort (neighbours.begin(), neighbours.end(), std::greater<>());
+                neighbours.resize (std::max<size_t> (neighbours.size(), 3), 0.0f); // fewer than three count as 0
                 ASSERT_EQ (first[(size_t) i], neighbours[0]) << "width " << halfWidth << ", bin " << i;
                 ASSERT_EQ (second[(size_t) i], neighbours[1]) << "width " << halfWidth << ", bin " << i;
                 ASSERT_EQ (third[(size_t) i], neighbours[2]) << "width " << halfWidth << ", bin " << i;
