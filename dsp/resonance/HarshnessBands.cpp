@@ -1,6 +1,6 @@
 #include "HarshnessBands.h"
 
-#include "SpectrumKernels.h"
+#include "BinKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,8 +123,8 @@ HarshnessBands::FrameSums HarshnessBands::sumPowers (const float* magnitudes) co
 {
     FrameSums sums;
     for (size_t k = 0; k < (size_t) numBands; ++k)
-        sums.power[k] = SpectrumKernels::weightedPower (magnitudes, membership.data(), subBandBins[k].lo, subBandBins[k].hi);
-    sums.referencePower = SpectrumKernels::weightedPower (magnitudes, referenceShare.data(), 1, (int) binHz.size() - 1);
+        sums.power[k] = BinKernels::weightedPower (magnitudes, membership.data(), subBandBins[k].lo, subBandBins[k].hi);
+    sums.referencePower = BinKernels::weightedPower (magnitudes, referenceShare.data(), 1, (int) binHz.size() - 1);
     return sums;
 }
 

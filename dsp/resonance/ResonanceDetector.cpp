@@ -1,6 +1,6 @@
 #include "ResonanceDetector.h"
 
-#include "SpectrumKernels.h"
+#include "BinKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +56,7 @@ void ResonanceDetector::measure (const std::complex<float>* bins, const FrameSet
 {
     // DC and Nyquist are nobody's neighbours.
     magnitudes[0] = 0.0f;
-    SpectrumKernels::magnitudes (reinterpret_cast<const float*> (bins), magnitudes.data(), 1, numBins - 1);
+    BinKernels::magnitudes (reinterpret_cast<const float*> (bins), magnitudes.data(), 1, numBins - 1);
     std::fill (magnitudes.begin() + std::max (numBins - 1, 1), magnitudes.end(), 0.0f);
 
     findUpperNeighbourFloors (settings.halfWidth);
@@ -68,7 +68,7 @@ void ResonanceDetector::findUpperNeighbourFloors (int halfWidth) noexcept
     auto* first = upperTopThree[0].data();
     auto* second = upperTopThree[1].data();
     auto* third = upperTopThree[2].data();
-    SpectrumKernels::largestUpperNeighbours (magnitudes.data(), first, second, third, 1, numBins - 1, halfWidth);
+    BinKernels::largestUpperNeighbours (magnitudes.data(), first, second, third, 1, numBins - 1, halfWidth);
 
     for (int i = 1; i < numBins - 1; ++i)
         upperFloor[(size_t) i] = first[i] + second[i] + third[i];
@@ -85,12 +85,12 @@ float ResonanceDetector::attenuate (float* reductionsDb, float* gains, const Fra
 
     // Bins under the threshold only decay, independently of each other: all of them at once. Their
     // attenuated magnitudes are then final, as every bin that stands out needs from below.
-    SpectrumKernels::decayQuietBins ({magnitudes.data(), upperFloor.data(), detection.data(), reductionsDb, standsOut.data(),
+    BinKernels::decayQuietBins ({magnitudes.data(), upperFloor.data(), detection.data(), reductionsDb, standsOut.data(),
                                       thresholdRatio, settings.releaseCoeff, settings.maxReductionDb, settings.amount},
                                      1, numBins - 1);
     reductionsDb[0] = reductionsDb[numBins - 1] = 0.0f;
-    SpectrumKernels::gainsFromReductions (reductionsDb, gains, numBins);
-    const auto largestQuietReductionDb = SpectrumKernels::attenuateMagnitudes (magnitudes.data(), gains, reductionsDb,
+    BinKernels::gainsFromReductions (reductionsDb, gains, numBins);
+    const auto largestQuietReductionDb = BinKernels::attenuateMagnitudes (magnitudes.data(), gains, reductionsDb,
                                                                                attenuatedMagnitudes.data(), 1, numBins - 1);
 
     // A bin that stands out ends at least at its floor, which the largest above already counted.
@@ -117,7 +117,7 @@ float ResonanceDetector::judgeStandingOutBins (float* reductionsDb, float* gains
 
         // reductionsDb still holds this bin's floor: the quiet bins' step let bins that stand out be.
         reductionsDb[i] = std::max (settings.maxReductionDb * (settings.amount * smoothed), reductionsDb[i]);
-        gains[i] = SpectrumKernels::gainFromReduction (reductionsDb[i]);
+        gains[i] = BinKernels::gainFromReduction (reductionsDb[i]);
         attenuatedMagnitudes[(size_t) i] = magnitude * gains[i];
         largestReductionDb = std::max (largestReductionDb, reductionsDb[i]);
     }

@@ -1,6 +1,6 @@
 #include "ResonanceSuppressor.h"
 
-#include "SpectrumKernels.h"
+#include "BinKernels.h"
 
 namespace resonance
 {
@@ -23,7 +23,7 @@ void ResonanceSuppressor::prepare (double newSampleRate, int fftOrder, int hopSi
     hopMs = channels[0].stft.getHopSize() * 1000.0 / sampleRate;
     updateDetectionCoefficients();
 
-    SpectrumKernels::selectInstructionSet();
+    BinKernels::selectInstructionSet();
     reductionsDb.assign ((size_t) getNumBins(), 0.0f);
     gains.assign ((size_t) getNumBins(), 1.0f);
     reset();
@@ -101,7 +101,7 @@ void ResonanceSuppressor::processFrame (Channel& channel, std::complex<float>* b
     const auto largestReductionDb = channel.resonance.attenuate (reductionsDb.data(), gains.data(), frameSettings);
     channel.latestReductionDb.store (largestReductionDb, std::memory_order_relaxed);
 
-    SpectrumKernels::applyGains (reinterpret_cast<float*> (bins), gains.data(), getNumBins());
+    BinKernels::applyGains (reinterpret_cast<float*> (bins), gains.data(), getNumBins());
 
     channel.harshness.update (channel.resonance.getMagnitudes(), settings.harshnessSensitivity,
                               settings.harshnessMaxReductionDb, settings.harshnessAmount);

@@ -170,7 +170,7 @@ std::vector<RenderAnalysis::Band> RenderAnalysis::foldDownBands() const
         const auto low = centre / halfBandRatio, high = centre * halfBandRatio;
         if (high > topHz)
             break;
-        const Measured band{centre, LongTermSpectrum::bandPower (in, binHz, low, high), LongTermSpectrum::bandPower (out, binHz, low, high)};
+        const Measured band{centre, WelchAverage::bandPower (in, binHz, low, high), WelchAverage::bandPower (out, binHz, low, high)};
         strongest = juce::jmax (strongest, band.input);
         measured.push_back (band);
     }

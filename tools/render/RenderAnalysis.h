@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/LongTermSpectrum.h"
+#include "tools/render/WelchAverage.h"
 #include "tools/render/RenderReport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -75,6 +75,6 @@ private:
     double inputFoldSquares = 0.0, outputFoldSquares = 0.0;
     Segment whole, current;
     std::vector<Segment> timeline;
-    LongTermSpectrum inputLeft, inputRight, outputLeft, outputRight, inputFold, outputFold;
+    WelchAverage inputLeft, inputRight, outputLeft, outputRight, inputFold, outputFold;
     std::vector<float> inputFoldBlock, outputFoldBlock;
 };

@@ -8,11 +8,11 @@
     overlap by half, their power spectra averaged (https://doi.org/10.1109/TAU.1967.1161901). The
     frames are about 170 ms long at any rate, fine enough for third-octave bands from 31.5 Hz. Memory
     is fixed by the frame size, however long the signal. */
-class LongTermSpectrum
+class WelchAverage
 {
 public:
     /** Sizes the frame for the rate. Allocates. */
-    explicit LongTermSpectrum (double sampleRate);
+    explicit WelchAverage (double sampleRate);
 
     /** Adds samples of the signal. Allocates nothing. */
     void add (const float* samples, int numSamples);

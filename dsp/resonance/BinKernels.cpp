@@ -1,9 +1,9 @@
 // Compiled once per instruction set: foreach_target includes this file again for every target.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "dsp/resonance/SpectrumKernels.cpp"
+#define HWY_TARGET_INCLUDE "dsp/resonance/BinKernels.cpp"
 #include <hwy/foreach_target.h> // must come before highway.h
 
-#include "SpectrumKernels.h"
+#include "BinKernels.h"
 
 #include <hwy/highway.h>
 #include <hwy/contrib/math/math-inl.h>
@@ -12,7 +12,7 @@
 #include <cmath>
 
 HWY_BEFORE_NAMESPACE();
-namespace resonance::SpectrumKernels::HWY_NAMESPACE
+namespace resonance::BinKernels::HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -184,11 +184,11 @@ float AttenuateMagnitudes (const float* magnitudes, const float* gains, const fl
     }
     return result;
 }
-} // namespace resonance::SpectrumKernels::HWY_NAMESPACE
+} // namespace resonance::BinKernels::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-namespace resonance::SpectrumKernels
+namespace resonance::BinKernels
 {
 HWY_EXPORT (GainOfOne);
 HWY_EXPORT (GainsOfMany);
@@ -250,5 +250,5 @@ void selectInstructionSet() noexcept
 {
     gainFromReduction (0.0f);
 }
-} // namespace resonance::SpectrumKernels
+} // namespace resonance::BinKernels
 #endif

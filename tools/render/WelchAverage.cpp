@@ -1,4 +1,4 @@
-#include "tools/render/LongTermSpectrum.h"
+#include "tools/render/WelchAverage.h"
 
 #include <cmath>
 
@@ -14,7 +14,7 @@ int orderFor (double sampleRate)
 }
 } // namespace
 
-LongTermSpectrum::LongTermSpectrum (double sampleRate)
+WelchAverage::WelchAverage (double sampleRate)
     : fft (orderFor (sampleRate))
 {
     frameSize = fft.getSize();
@@ -32,7 +32,7 @@ LongTermSpectrum::LongTermSpectrum (double sampleRate)
     powerSum.assign ((size_t) frameSize / 2 + 1, 0.0);
 }
 
-void LongTermSpectrum::add (const float* samples, int numSamples)
+void WelchAverage::add (const float* samples, int numSamples)
 {
     const auto hop = frameSize / 2;
     for (int n = 0; n < numSamples;)
@@ -51,7 +51,7 @@ void LongTermSpectrum::add (const float* samples, int numSamples)
     }
 }
 
-std::vector<double> LongTermSpectrum::averagePower() const
+std::vector<double> WelchAverage::averagePower() const
 {
     if (framesAnalysed > 0)
     {
@@ -70,7 +70,7 @@ std::vector<double> LongTermSpectrum::averagePower() const
     return power;
 }
 
-double LongTermSpectrum::bandPower (const std::vector<double>& power, double binHz, double lowHz, double highHz)
+double WelchAverage::bandPower (const std::vector<double>& power, double binHz, double lowHz, double highHz)
 {
     const auto first = juce::jmax (0, (int) std::ceil (lowHz / binHz));
     const auto last = juce::jmin ((int) power.size(), (int) std::ceil (highHz / binHz));
@@ -80,7 +80,7 @@ double LongTermSpectrum::bandPower (const std::vector<double>& power, double bin
     return sum;
 }
 
-void LongTermSpectrum::accumulateFrame (const std::vector<float>& frame, std::vector<float>& scratch, std::vector<double>& sum) const
+void WelchAverage::accumulateFrame (const std::vector<float>& frame, std::vector<float>& scratch, std::vector<double>& sum) const
 {
     for (int n = 0; n < frameSize; ++n)
         scratch[(size_t) n] = frame[(size_t) n] * window[(size_t) n];

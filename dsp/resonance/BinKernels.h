@@ -5,7 +5,7 @@ namespace resonance
 /** The per-bin loops of a frame that have no dependency between bins, on SIMD lanes. Each runs on
     the widest instruction set the processor offers (chosen once, at the first call), from SSSE3 to
     AVX-512, and on plain scalar code elsewhere. All are real-time safe: no allocation, no locks. */
-namespace SpectrumKernels
+namespace BinKernels
 {
 /** Converts attenuations in dB to gains, 10^(-dB / 20); 100 dB or more mutes (gain 0). Within 1e-6
     of the exact power of ten, relative, from -100 to 100 dB (2 ulp near 0 dB, more towards the ends,
@@ -52,5 +52,5 @@ float attenuateMagnitudes (const float* magnitudes, const float* gains, const fl
 
 /** Prepares the choice of instruction set, so that the first frame does not pay for it. */
 void selectInstructionSet() noexcept;
-} // namespace SpectrumKernels
+} // namespace BinKernels
 } // namespace resonance

@@ -1,4 +1,4 @@
-#include "dsp/resonance/SpectrumKernels.h"
+#include "dsp/resonance/BinKernels.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,14 +28,14 @@ std::vector<float> randomMagnitudes (int count, juce::int64 seed)
 // on. The bound is the exponential's 1 ulp plus the rounding of its argument, |dB| · ln(10) / 20,
 // which grows to 12 ulp of the argument's 2^-24 at 100 dB: far below what a listener or the
 // golden renders could tell.
-TEST (SpectrumKernelsTest, GainsMatchThePowerOfTen)
+TEST (BinKernelsTest, GainsMatchThePowerOfTen)
 {
     std::vector<float> reductionsDb;
     for (int i = -10000; i <= 11000; ++i)
         reductionsDb.push_back ((float) i * 0.01f);
     reductionsDb.push_back (1.0e30f);
     std::vector<float> gains (reductionsDb.size());
-    SpectrumKernels::gainsFromReductions (reductionsDb.data(), gains.data(), (int) gains.size());
+    BinKernels::gainsFromReductions (reductionsDb.data(), gains.data(), (int) gains.size());
 
     for (size_t i = 0; i < gains.size(); ++i)
     {
@@ -43,19 +43,19 @@ TEST (SpectrumKernelsTest, GainsMatchThePowerOfTen)
         if (db >= 100.0f)
         {
             ASSERT_EQ (gains[i], 0.0f) << db;
-            ASSERT_EQ (SpectrumKernels::gainFromReduction (db), 0.0f) << db;
+            ASSERT_EQ (BinKernels::gainFromReduction (db), 0.0f) << db;
             continue;
         }
         const auto exact = std::pow (10.0, -0.05 * (double) db);
         ASSERT_NEAR (gains[i], exact, exact * 1.0e-6) << db << " dB";
-        ASSERT_NEAR (SpectrumKernels::gainFromReduction (db), exact, exact * 1.0e-6) << db << " dB";
+        ASSERT_NEAR (BinKernels::gainFromReduction (db), exact, exact * 1.0e-6) << db << " dB";
     }
-    EXPECT_EQ (SpectrumKernels::gainFromReduction (0.0f), 1.0f); // an untouched bin keeps its exact value
+    EXPECT_EQ (BinKernels::gainFromReduction (0.0f), 1.0f); // an untouched bin keeps its exact value
 }
 
 // Property: the three largest upper neighbours equal those of a plain sort, exactly, for every
 // neighbourhood width and for ranges that end inside a vector.
-TEST (SpectrumKernelsTest, LargestUpperNeighboursMatchASort)
+TEST (BinKernelsTest, LargestUpperNeighboursMatchASort)
 {
     for (const auto halfWidth : {2, 9, 17, 48})
     {
@@ -64,7 +64,7 @@ TEST (SpectrumKernelsTest, LargestUpperNeighboursMatchASort)
             auto magnitudes = randomMagnitudes (hi + halfWidth, halfWidth + hi);
             magnitudes[10] = magnitudes[11]; // ties, which the network keeps as two values
             std::vector<float> first ((size_t) hi), second ((size_t) hi), third ((size_t) hi);
-            SpectrumKernels::largestUpperNeighbours (magnitudes.data(), first.data(), second.data(), third.data(), 1, hi, halfWidth);
+            BinKernels::largestUpperNeighbours (magnitudes.data(), first.data(), second.data(), third.data(), 1, hi, halfWidth);
 
             for (int i = 1; i < hi; ++i)
             {
@@ -81,14 +81,14 @@ TEST (SpectrumKernelsTest, LargestUpperNeighboursMatchASort)
 
 // Property: magnitudes, gains and band powers agree with the plain per-bin formulas: magnitudes to
 // 1 ulp (single against double precision hypot), gains exactly, powers to double rounding.
-TEST (SpectrumKernelsTest, PerBinLoopsMatchThePlainFormulas)
+TEST (BinKernelsTest, PerBinLoopsMatchThePlainFormulas)
 {
     for (const auto count : {513, 1025, 7})
     {
         const auto parts = randomMagnitudes (2 * count, count);
         std::vector<float> bins (parts.begin(), parts.end());
         std::vector<float> magnitudes ((size_t) count);
-        SpectrumKernels::magnitudes (bins.data(), magnitudes.data(), 1, count);
+        BinKernels::magnitudes (bins.data(), magnitudes.data(), 1, count);
         for (int i = 1; i < count; ++i)
         {
             const auto exact = std::hypot ((double) bins[2 * (size_t) i], (double) bins[2 * (size_t) i + 1]);
@@ -97,7 +97,7 @@ TEST (SpectrumKernelsTest, PerBinLoopsMatchThePlainFormulas)
 
         const auto gains = randomMagnitudes (count, 3 * count);
         auto scaled = bins;
-        SpectrumKernels::applyGains (scaled.data(), gains.data(), count);
+        BinKernels::applyGains (scaled.data(), gains.data(), count);
         for (size_t i = 0; i < (size_t) count; ++i)
         {
             ASSERT_EQ (scaled[2 * i], bins[2 * i] * gains[i]) << "bin " << i;
@@ -107,6 +107,6 @@ TEST (SpectrumKernelsTest, PerBinLoopsMatchThePlainFormulas)
         double plain = 0.0;
         for (int i = 3; i < count - 1; ++i)
             plain += (double) magnitudes[(size_t) i] * (double) magnitudes[(size_t) i] * gains[(size_t) i];
-        EXPECT_NEAR (SpectrumKernels::weightedPower (magnitudes.data(), gains.data(), 3, count - 1), plain, plain * 1.0e-13);
+        EXPECT_NEAR (BinKernels::weightedPower (magnitudes.data(), gains.data(), 3, count - 1), plain, plain * 1.0e-13);
     }
 }
