@@ -2,6 +2,8 @@
 
 #include "dsp/resonance/ResonanceSuppressor.h"
 #include "dsp/widening/CorvaneWidener.h"
+#include "processor/ParameterIds.h"
+#include "processor/ParameterReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,19 +11,15 @@
 
     The three macros (width, resonance amount, harshness amount) give every detail setting an
     automatic value; a detail's override switch hands that setting to its own parameter instead.
-    Parameters are read by ID at every use. A value that is not a finite number (a host can automate
-    one) is replaced by the parameter's default, so it never reaches the DSP. Real-time safe: no
-    allocation, no locks. */
+    Every parameter is found once, at construction, and then read lock-free (see ParameterReader),
+    so a non-finite value never reaches the DSP. Real-time safe: no allocation, no locks. */
 class ControlMapping
 {
+    const juce::AudioProcessorValueTreeState& parameters; // first: every reader below is found in it
+
 public:
-    explicit ControlMapping (const juce::AudioProcessorValueTreeState& parametersToRead) noexcept;
-
-    /** The raw value of a parameter in its own unit, or its default when not finite. */
-    float rawValue (const char* parameterId) const noexcept;
-
-    /** True when a bool is on, or a two-way choice is at its second entry (raw value above 0.5). */
-    bool isOn (const char* parameterId) const noexcept;
+    /** Finds every parameter. The tree must outlive the mapping. Message thread. */
+    explicit ControlMapping (const juce::AudioProcessorValueTreeState& parametersToRead);
 
     /** Writes all eleven widener settings from the current parameters. */
     void writeWidenerSettings (corvane::CorvaneWidener::Settings& settings) const noexcept;
@@ -30,11 +28,44 @@ public:
     resonance::ResonanceSuppressor::Settings suppressorSettings() const noexcept;
 
     /** The same with the two amounts already read, so that one block uses one reading of them. */
-    resonance::ResonanceSuppressor::Settings suppressorSettings (float resonanceAmount, float harshnessAmount) const noexcept;
+    resonance::ResonanceSuppressor::Settings suppressorSettings (float resonance, float harshness) const noexcept;
+
+    /** The switches and amounts that choose a block's path, read on their own. */
+    const ParameterReader bypass{parameters, ParameterIds::bypass};
+    const ParameterReader quality{parameters, ParameterIds::quality};
+    const ParameterReader resonanceAmount{parameters, ParameterIds::resonanceAmount};
+    const ParameterReader harshnessAmount{parameters, ParameterIds::harshnessAmount};
+    const ParameterReader resonanceBypass{parameters, ParameterIds::resonanceBypass};
+    const ParameterReader resonanceDeltaMonitor{parameters, ParameterIds::resonanceDeltaMonitor};
 
 private:
-    /** The detail parameter's value when its override switch is on, else the automatic value. */
-    float detailOrAutomatic (const char* detailId, const char* overrideId, float automatic) const noexcept;
+    /** A detail setting and the override switch that hands it to its own parameter. */
+    struct OverridableSetting
+    {
+        OverridableSetting (const juce::AudioProcessorValueTreeState& parameters, const char* detailId);
+        /** The detail parameter's value when its override switch is on, else the automatic value. */
+        float valueOr (float automatic) const noexcept { return overrideSwitch.isOn() ? detail.raw() : automatic; }
 
-    const juce::AudioProcessorValueTreeState& parameters;
+        ParameterReader detail, overrideSwitch;
+    };
+
+    const ParameterReader width{parameters, ParameterIds::width};
+    const ParameterReader widenerMode{parameters, ParameterIds::widenerMode};
+    const OverridableSetting depth{parameters, ParameterIds::depth};
+    const OverridableSetting lowMono{parameters, ParameterIds::lowMono};
+    const OverridableSetting bodyWidth{parameters, ParameterIds::bodyWidth};
+    const OverridableSetting presenceWidth{parameters, ParameterIds::presenceWidth};
+    const OverridableSetting transientProtect{parameters, ParameterIds::transientProtect};
+    const OverridableSetting motion{parameters, ParameterIds::motion};
+    const OverridableSetting monoSafety{parameters, ParameterIds::monoSafety};
+    const OverridableSetting outputTrim{parameters, ParameterIds::outputTrim};
+    const OverridableSetting resonanceSensitivity{parameters, ParameterIds::resonanceSensitivity};
+    const OverridableSetting resonanceSharpness{parameters, ParameterIds::resonanceSharpness};
+    const OverridableSetting resonanceAttack{parameters, ParameterIds::resonanceAttack};
+    const OverridableSetting resonanceRelease{parameters, ParameterIds::resonanceRelease};
+    const OverridableSetting resonanceMaxReduction{parameters, ParameterIds::resonanceMaxReduction};
+    const OverridableSetting harshnessSensitivity{parameters, ParameterIds::harshnessSensitivity};
+    const OverridableSetting harshnessMaxReduction{parameters, ParameterIds::harshnessMaxReduction};
+    const OverridableSetting harshnessLowHz{parameters, ParameterIds::harshnessLowHz};
+    const OverridableSetting harshnessHighHz{parameters, ParameterIds::harshnessHighHz};
 };

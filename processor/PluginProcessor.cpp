@@ -154,12 +154,12 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 CorvaneAudioProcessor::BlockSwitches CorvaneAudioProcessor::readBlockSwitches() const noexcept
 {
     BlockSwitches switches;
-    switches.bypass = controls.isOn (ParameterIds::bypass);
-    switches.deltaMonitor = controls.isOn (ParameterIds::resonanceDeltaMonitor);
-    switches.studio = controls.isOn (ParameterIds::quality);
-    switches.resonanceAmount = controls.rawValue (ParameterIds::resonanceAmount);
-    switches.harshnessAmount = controls.rawValue (ParameterIds::harshnessAmount);
-    switches.suppressionOn = ! controls.isOn (ParameterIds::resonanceBypass) && juce::jmax (switches.resonanceAmount, switches.harshnessAmount) > 0.0f;
+    switches.bypass = controls.bypass.isOn();
+    switches.deltaMonitor = controls.resonanceDeltaMonitor.isOn();
+    switches.studio = controls.quality.isOn();
+    switches.resonanceAmount = controls.resonanceAmount.raw();
+    switches.harshnessAmount = controls.harshnessAmount.raw();
+    switches.suppressionOn = ! controls.resonanceBypass.isOn() && juce::jmax (switches.resonanceAmount, switches.harshnessAmount) > 0.0f;
     return switches;
 }
 
