@@ -355,14 +355,14 @@ TEST_P (HostedPluginTest, HostReadsTheRestoredValuesOfEveryParameter)
 
 // Nothing inside the loaded plug-in binary (our code or the framework's wrapper) touches the heap
 // on the audio thread while it processes, across switches and at odd block sizes. The count covers
-// the host's own side too. The switches here keep the latency: a new latency is reported through
-// the framework's message queue, which allocates when it posts.
+// the host's own side too, so the message loop runs between blocks as a host's message thread
+// would: JUCE's LV2 host queues the plug-in's reports for it and grows the queue when nobody reads
+// it. The switches here keep the latency: a new latency is reported through the framework's
+// message queue, which allocates when it posts.
 TEST_P (HostedPluginTest, ProcessingAllocatesNothingInsideTheHostedBinary)
 {
     if (! testing_support::ScopedAllocationCount::isAvailable())
         GTEST_SKIP() << "the sanitizer owns the allocator";
-    if (isLv2())
-        GTEST_SKIP() << "JUCE's LV2 hosting path still makes about one heap call per block; not yet traced to its host or client side";
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (sampleRate, blockSize);
@@ -386,6 +386,7 @@ TEST_P (HostedPluginTest, ProcessingAllocatesNothingInsideTheHostedBinary)
         testing_support::ScopedAllocationCount count;
         plugin->processBlock (buffer, midi);
         allocations += count.count();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
     EXPECT_EQ (allocations, 0);
     plugin->releaseResources();
