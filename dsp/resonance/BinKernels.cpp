@@ -54,33 +54,57 @@ void offer (Vec neighbour, Vec& first, Vec& second, Vec& third)
     third = hn::Max (third, belowSecond);
 }
 
-void LargestUpperNeighbours (const float* magnitudes, float* first, float* second, float* third, int lo, int hi,
-                             int halfWidth)
+template <class Tag>
+hn::Mask<Tag> standsOutOver (Tag tag, hn::Vec<Tag> magnitude, hn::Vec<Tag> upperFloor, float thresholdRatio)
+{
+    const auto magnitudeFloor = hn::Set (tag, 1.0e-9f); // keeps silent bins at a ratio of 0 dB
+    const auto upperMean = hn::Div (upperFloor, hn::Set (tag, 3.0f));
+    return hn::Gt (hn::Add (magnitude, magnitudeFloor), hn::Mul (hn::Add (upperMean, magnitudeFloor), hn::Set (tag, thresholdRatio)));
+}
+
+// Any three upper neighbours sum to no more than the three largest. The margin, far above the few
+// ulp by which the two sums may round differently, keeps the bound below the exact floor.
+template <class Tag>
+hn::Vec<Tag> nearestUpperFloorBound (Tag tag, const float* magnitudes, int i, int halfWidth)
+{
+    auto sum = hn::Add (hn::LoadU (tag, magnitudes + i + 1), hn::LoadU (tag, magnitudes + i + 2));
+    if (halfWidth >= 3)
+        sum = hn::Add (sum, hn::LoadU (tag, magnitudes + i + 3));
+    return hn::Mul (sum, hn::Set (tag, 0.99999f));
+}
+
+template <class Tag>
+void findUpperNeighboursAt (Tag tag, const UpperNeighbours& neighbours, int i)
+{
+    // Most bins of a dense spectrum sit well inside their neighbourhood: the nearest three settle them.
+    const auto magnitude = hn::LoadU (tag, neighbours.magnitudes + i);
+    const auto bound = nearestUpperFloorBound (tag, neighbours.magnitudes, i, neighbours.halfWidth);
+    if (hn::AllFalse (tag, standsOutOver (tag, magnitude, bound, neighbours.thresholdRatio)))
+    {
+        hn::StoreU (bound, tag, neighbours.floor + i);
+        return;
+    }
+
+    auto a = hn::Zero (tag), b = hn::Zero (tag), c = hn::Zero (tag);
+    for (int offset = 1; offset <= neighbours.halfWidth; ++offset)
+        offer (hn::LoadU (tag, neighbours.magnitudes + i + offset), a, b, c);
+    hn::StoreU (a, tag, neighbours.first + i);
+    hn::StoreU (b, tag, neighbours.second + i);
+    hn::StoreU (c, tag, neighbours.third + i);
+    hn::StoreU (hn::Add (hn::Add (a, b), c), tag, neighbours.floor + i);
+}
+
+void FindUpperNeighbours (const UpperNeighbours& neighbours, int lo, int hi)
 {
     const hn::ScalableTag<float> tag;
     const auto lanes = (int) hn::Lanes (tag);
     int i = lo;
     for (; i + lanes <= hi; i += lanes)
-    {
-        auto a = hn::Zero (tag), b = hn::Zero (tag), c = hn::Zero (tag);
-        for (int offset = 1; offset <= halfWidth; ++offset)
-            offer (hn::LoadU (tag, magnitudes + i + offset), a, b, c);
-        hn::StoreU (a, tag, first + i);
-        hn::StoreU (b, tag, second + i);
-        hn::StoreU (c, tag, third + i);
-    }
-
-    const hn::CappedTag<float, 1> one;
+        findUpperNeighboursAt (tag, neighbours, i);
     for (; i < hi; ++i)
-    {
-        auto a = hn::Zero (one), b = hn::Zero (one), c = hn::Zero (one);
-        for (int offset = 1; offset <= halfWidth; ++offset)
-            offer (hn::LoadU (one, magnitudes + i + offset), a, b, c);
-        first[i] = hn::GetLane (a);
-        second[i] = hn::GetLane (b);
-        third[i] = hn::GetLane (c);
-    }
+        findUpperNeighboursAt (hn::CappedTag<float, 1>(), neighbours, i);
 }
+
 void Magnitudes (const float* bins, float* magnitudes, int lo, int hi)
 {
     const hn::ScalableTag<float> tag;
@@ -134,14 +158,12 @@ double WeightedPower (const float* magnitudes, const float* weights, int lo, int
     return total;
 }
 
+// Returns the number of bins that stand out, written to bins.standingOut + count.
 template <class Tag>
-void decayQuietBinsAt (Tag tag, const QuietBins& bins, int i)
+int decayQuietBinsAt (Tag tag, const QuietBins& bins, int i, int count)
 {
-    const auto magnitudeFloor = hn::Set (tag, 1.0e-9f); // keeps silent bins at a ratio of 0 dB
     const auto magnitude = hn::LoadU (tag, bins.magnitudes + i);
-    const auto upperMean = hn::Div (hn::LoadU (tag, bins.upperFloor + i), hn::Set (tag, 3.0f));
-    const auto standsOut = hn::Gt (hn::Add (magnitude, magnitudeFloor),
-                                   hn::Mul (hn::Add (upperMean, magnitudeFloor), hn::Set (tag, bins.thresholdRatio)));
+    const auto standsOut = standsOutOver (tag, magnitude, hn::LoadU (tag, bins.upperFloor + i), bins.thresholdRatio);
 
     // A target of 0 never exceeds a detection, so the release applies: c · p + (1 − c) · 0.
     const auto detection = hn::LoadU (tag, bins.detection + i);
@@ -150,18 +172,23 @@ void decayQuietBinsAt (Tag tag, const QuietBins& bins, int i)
     const auto reductionDb = hn::LoadU (tag, bins.reductionsDb + i);
     hn::StoreU (hn::IfThenElse (standsOut, detection, decayed), tag, bins.detection + i);
     hn::StoreU (hn::IfThenElse (standsOut, reductionDb, hn::Max (resonanceDb, reductionDb)), tag, bins.reductionsDb + i);
-    hn::StoreU (hn::IfThenElseZero (standsOut, hn::Set (tag, 1.0f)), tag, bins.standsOut + i);
+
+    const hn::RebindToSigned<Tag> indexTag;
+    const auto indices = hn::Iota (indexTag, i);
+    return (int) hn::CompressBlendedStore (indices, hn::RebindMask (indexTag, standsOut), indexTag, bins.standingOut + count);
 }
 
-void DecayQuietBins (const QuietBins& bins, int lo, int hi)
+int DecayQuietBins (const QuietBins& bins, int lo, int hi)
 {
     const hn::ScalableTag<float> tag;
     const auto lanes = (int) hn::Lanes (tag);
+    int count = 0;
     int i = lo;
     for (; i + lanes <= hi; i += lanes)
-        decayQuietBinsAt (tag, bins, i);
+        count += decayQuietBinsAt (tag, bins, i, count);
     for (; i < hi; ++i)
-        decayQuietBinsAt (hn::CappedTag<float, 1>(), bins, i);
+        count += decayQuietBinsAt (hn::CappedTag<float, 1>(), bins, i, count);
+    return count;
 }
 
 float AttenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
@@ -192,7 +219,7 @@ namespace resonance::BinKernels
 {
 HWY_EXPORT (GainOfOne);
 HWY_EXPORT (GainsOfMany);
-HWY_EXPORT (LargestUpperNeighbours);
+HWY_EXPORT (FindUpperNeighbours);
 HWY_EXPORT (Magnitudes);
 HWY_EXPORT (ApplyGains);
 HWY_EXPORT (WeightedPower);
@@ -210,11 +237,10 @@ float gainFromReduction (float reductionDb) noexcept
     return HWY_DYNAMIC_DISPATCH (GainOfOne) (reductionDb);
 }
 
-void largestUpperNeighbours (const float* magnitudes, float* first, float* second, float* third, int lo, int hi,
-                             int halfWidth) noexcept
+void findUpperNeighbours (const UpperNeighbours& neighbours, int lo, int hi) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (LargestUpperNeighbours)
-    (magnitudes, first, second, third, lo, hi, halfWidth);
+    HWY_DYNAMIC_DISPATCH (FindUpperNeighbours)
+    (neighbours, lo, hi);
 }
 
 void magnitudes (const float* bins, float* magnitudes, int lo, int hi) noexcept
@@ -234,10 +260,9 @@ double weightedPower (const float* magnitudes, const float* weights, int lo, int
     return HWY_DYNAMIC_DISPATCH (WeightedPower) (magnitudes, weights, lo, hi);
 }
 
-void decayQuietBins (const QuietBins& bins, int lo, int hi) noexcept
+int decayQuietBins (const QuietBins& bins, int lo, int hi) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (DecayQuietBins)
-    (bins, lo, hi);
+    return HWY_DYNAMIC_DISPATCH (DecayQuietBins) (bins, lo, hi);
 }
 
 float attenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
