@@ -5,11 +5,12 @@
 
 namespace resonance
 {
-/** A real-input transform of one power-of-two size and its inverse, on FFTW single precision,
-    with SIMD-aligned buffers of its own. The forward transform reads getSamples() and writes
-    getBins() (DC to Nyquist inclusive); the inverse reads the bins back into the samples. Both run
-    out of place, without copies and without allocation. Every instance of a size runs the same plan,
-    so two instances fed the same samples give bit-identical results. */
+/** A real-input transform of one power-of-two size and its inverse, with SIMD-aligned buffers of its
+    own. The forward transform reads getSamples() and writes getBins() (DC to Nyquist inclusive); the
+    inverse reads the bins back into the samples. Both run a complex FFTW transform of half the size
+    on the samples taken as pairs, and split or merge its spectrum on SIMD lanes: without copies and
+    without allocation. Every instance of a size runs the same plans, so two instances fed the same
+    samples give bit-identical results. */
 class RealFFT
 {
 public:
@@ -27,7 +28,7 @@ public:
     void forward() noexcept;
 
     /** Bins to samples, unscaled: the result is fftSize times the original samples. Overwrites the
-        bins. Does nothing before prepare. Real-time safe. */
+        bins; the imaginary parts of DC and Nyquist are ignored. Does nothing before prepare. Real-time safe. */
     void inverse() noexcept;
 
     /** Samples per transform; 0 before prepare. */
