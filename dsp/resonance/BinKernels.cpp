@@ -62,32 +62,48 @@ hn::Mask<Tag> standsOutOver (Tag tag, hn::Vec<Tag> magnitude, hn::Vec<Tag> upper
     return hn::Gt (hn::Add (magnitude, magnitudeFloor), hn::Mul (hn::Add (upperMean, magnitudeFloor), hn::Set (tag, thresholdRatio)));
 }
 
-// Any three upper neighbours sum to no more than the three largest. The margin, far above the few
-// ulp by which the two sums may round differently, keeps the bound below the exact floor.
+// Three upper neighbours from offset on.
 template <class Tag>
-hn::Vec<Tag> nearestUpperFloorBound (Tag tag, const float* magnitudes, int i, int halfWidth)
+hn::Vec<Tag> tripleSum (Tag tag, const float* magnitudes, int i, int offset)
 {
-    auto sum = hn::Add (hn::LoadU (tag, magnitudes + i + 1), hn::LoadU (tag, magnitudes + i + 2));
-    if (halfWidth >= 3)
-        sum = hn::Add (sum, hn::LoadU (tag, magnitudes + i + 3));
-    return hn::Mul (sum, hn::Set (tag, 0.99999f));
+    const auto* first = magnitudes + i + offset;
+    return hn::Add (hn::Add (hn::LoadU (tag, first), hn::LoadU (tag, first + 1)), hn::LoadU (tag, first + 2));
+}
+
+// Any three upper neighbours sum to no more than the three largest. The margin, far above the few
+// ulp by which the sums may round differently, keeps the bound below the exact floor.
+template <class Tag>
+hn::Vec<Tag> withMargin (Tag tag, hn::Vec<Tag> bound)
+{
+    return hn::Mul (bound, hn::Set (tag, 0.99999f));
 }
 
 template <class Tag>
 void findUpperNeighboursAt (Tag tag, const UpperNeighbours& neighbours, int i)
 {
-    // Most bins of a dense spectrum sit well inside their neighbourhood: the nearest three settle them.
-    const auto magnitude = hn::LoadU (tag, neighbours.magnitudes + i);
-    const auto bound = nearestUpperFloorBound (tag, neighbours.magnitudes, i, neighbours.halfWidth);
-    if (hn::AllFalse (tag, standsOutOver (tag, magnitude, bound, neighbours.thresholdRatio)))
+    // Most bins of a dense spectrum sit well inside their neighbourhood: the nearest three settle
+    // them. Beside a strong partial, the loudest of the neighbourhood's consecutive triples does.
+    const auto* magnitudes = neighbours.magnitudes;
+    const auto halfWidth = neighbours.halfWidth;
+    const auto magnitude = hn::LoadU (tag, magnitudes + i);
+    auto bound = halfWidth >= 3 ? tripleSum (tag, magnitudes, i, 1)
+                                : hn::Add (hn::LoadU (tag, magnitudes + i + 1), hn::LoadU (tag, magnitudes + i + 2));
+    auto settled = hn::AllFalse (tag, standsOutOver (tag, magnitude, withMargin (tag, bound), neighbours.thresholdRatio));
+    if (!settled && halfWidth >= 6)
     {
-        hn::StoreU (bound, tag, neighbours.floor + i);
+        for (int offset = 4; offset + 2 <= halfWidth; offset += 3)
+            bound = hn::Max (bound, tripleSum (tag, magnitudes, i, offset));
+        settled = hn::AllFalse (tag, standsOutOver (tag, magnitude, withMargin (tag, bound), neighbours.thresholdRatio));
+    }
+    if (settled)
+    {
+        hn::StoreU (withMargin (tag, bound), tag, neighbours.floor + i);
         return;
     }
 
     auto a = hn::Zero (tag), b = hn::Zero (tag), c = hn::Zero (tag);
-    for (int offset = 1; offset <= neighbours.halfWidth; ++offset)
-        offer (hn::LoadU (tag, neighbours.magnitudes + i + offset), a, b, c);
+    for (int offset = 1; offset <= halfWidth; ++offset)
+        offer (hn::LoadU (tag, magnitudes + i + offset), a, b, c);
     hn::StoreU (a, tag, neighbours.first + i);
     hn::StoreU (b, tag, neighbours.second + i);
     hn::StoreU (c, tag, neighbours.third + i);
@@ -172,6 +188,10 @@ int decayQuietBinsAt (Tag tag, const QuietBins& bins, int i, int count)
     const auto reductionDb = hn::LoadU (tag, bins.reductionsDb + i);
     hn::StoreU (hn::IfThenElse (standsOut, detection, decayed), tag, bins.detection + i);
     hn::StoreU (hn::IfThenElse (standsOut, reductionDb, hn::Max (resonanceDb, reductionDb)), tag, bins.reductionsDb + i);
+
+    // In a dense spectrum most vectors hold no bin that stands out, and the compressing store is slow.
+    if (hn::AllFalse (tag, standsOut))
+        return 0;
 
     const hn::RebindToSigned<Tag> indexTag;
     const auto indices = hn::Iota (indexTag, i);

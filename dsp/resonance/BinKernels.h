@@ -17,8 +17,8 @@ float gainFromReduction (float reductionDb) noexcept;
 
 /** The upper neighbour floor of every bin i in lo…hi − 1: the three largest of magnitudes[i + 1] …
     magnitudes[i + halfWidth], largest first (zeros where fewer are positive), and their sum. Where a
-    bin cannot stand out even against a lower bound of its floor (the sum of its nearest upper
-    neighbours), it gets that bound as its floor and its three largest are left unwritten: the bound
+    bin cannot stand out even against a lower bound of its floor (the largest sum of three consecutive
+    upper neighbours), it gets that bound as its floor and its three largest are left unwritten: the bound
     settles it as quiet in decayQuietBins as the exact floor would. thresholdRatio is the one that
     decayQuietBins will use. magnitudes must hold hi + halfWidth entries. */
 struct UpperNeighbours
