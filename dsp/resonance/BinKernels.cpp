@@ -136,6 +136,42 @@ void Magnitudes (const float* bins, float* magnitudes, int lo, int hi)
         magnitudes[i] = std::sqrt (bins[2 * i] * bins[2 * i] + bins[2 * i + 1] * bins[2 * i + 1]);
 }
 
+template <class Tag>
+void windowSamplesAt (Tag tag, const float* samples, const float* window, float* frame, int i)
+{
+    hn::StoreU (hn::Mul (hn::LoadU (tag, samples + i), hn::LoadU (tag, window + i)), tag, frame + i);
+}
+
+void WindowSamples (const float* samples, const float* window, float* frame, int count)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+        windowSamplesAt (tag, samples, window, frame, i);
+    for (; i < count; ++i)
+        windowSamplesAt (hn::CappedTag<float, 1>(), samples, window, frame, i);
+}
+
+// Separate operations rather than a fused multiply-add: the sum rounds as on every processor.
+template <class Tag>
+void addWindowedAt (Tag tag, float* sum, const float* frame, const float* window, int i)
+{
+    const auto product = hn::Mul (hn::LoadU (tag, frame + i), hn::LoadU (tag, window + i));
+    hn::StoreU (hn::Add (hn::LoadU (tag, sum + i), product), tag, sum + i);
+}
+
+void AddWindowed (float* sum, const float* frame, const float* window, int count)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+        addWindowedAt (tag, sum, frame, window, i);
+    for (; i < count; ++i)
+        addWindowedAt (hn::CappedTag<float, 1>(), sum, frame, window, i);
+}
+
 void ApplyGains (float* bins, const float* gains, int count)
 {
     const hn::ScalableTag<float> tag;
@@ -241,6 +277,8 @@ HWY_EXPORT (GainOfOne);
 HWY_EXPORT (GainsOfMany);
 HWY_EXPORT (FindUpperNeighbours);
 HWY_EXPORT (Magnitudes);
+HWY_EXPORT (WindowSamples);
+HWY_EXPORT (AddWindowed);
 HWY_EXPORT (ApplyGains);
 HWY_EXPORT (WeightedPower);
 HWY_EXPORT (DecayQuietBins);
@@ -267,6 +305,18 @@ void magnitudes (const float* bins, float* magnitudes, int lo, int hi) noexcept
 {
     HWY_DYNAMIC_DISPATCH (Magnitudes)
     (bins, magnitudes, lo, hi);
+}
+
+void windowSamples (const float* samples, const float* window, float* frame, int count) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (WindowSamples)
+    (samples, window, frame, count);
+}
+
+void addWindowed (float* sum, const float* frame, const float* window, int count) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (AddWindowed)
+    (sum, frame, window, count);
 }
 
 void applyGains (float* bins, const float* gains, int count) noexcept

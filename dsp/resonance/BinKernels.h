@@ -2,7 +2,8 @@
 
 namespace resonance
 {
-/** The per-bin loops of a frame that have no dependency between bins, on SIMD lanes. Each runs on
+/** The per-bin loops of a frame that have no dependency between bins, and the frame's windowing,
+    on SIMD lanes. Each runs on
     the widest instruction set the processor offers (chosen once, at the first call), from SSSE3 to
     AVX-512, and on plain scalar code elsewhere. All are real-time safe: no allocation, no locks. */
 namespace BinKernels
@@ -35,6 +36,12 @@ void findUpperNeighbours (const UpperNeighbours& neighbours, int lo, int hi) noe
 
 /** magnitudes[i] = |bins[i]| for bins lo…hi − 1 of a spectrum of interleaved (real, imaginary) pairs. */
 void magnitudes (const float* bins, float* magnitudes, int lo, int hi) noexcept;
+
+/** frame[i] = samples[i] · window[i] for count samples. */
+void windowSamples (const float* samples, const float* window, float* frame, int count) noexcept;
+
+/** sum[i] += frame[i] · window[i] for count samples, rounded as a product and then a sum. */
+void addWindowed (float* sum, const float* frame, const float* window, int count) noexcept;
 
 /** Multiplies both parts of each of count interleaved (real, imaginary) bins by its gain. */
 void applyGains (float* bins, const float* gains, int count) noexcept;

@@ -1,5 +1,7 @@
 #include "STFTProcessor.h"
 
+#include "BinKernels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace resonance
@@ -13,6 +15,7 @@ void STFTProcessor::prepare (int newFftOrder, int newHopSize)
 
     fft.prepare (fftOrder);
     buildWindows();
+    BinKernels::selectInstructionSet();
 
     inputRing.assign ((size_t) fftSize, 0.0f);
     outputAccumulator.assign ((size_t) fftSize, 0.0f);
@@ -104,8 +107,8 @@ void STFTProcessor::windowOldestFirst (float* frame) const noexcept
 {
     // Unroll the ring oldest first: from the write position to the end, then from the start.
     const auto oldestRun = fftSize - inputWritePos;
-    juce::FloatVectorOperations::multiply (frame, analysisWindow.data(), inputRing.data() + inputWritePos, oldestRun);
-    juce::FloatVectorOperations::multiply (frame + oldestRun, analysisWindow.data() + oldestRun, inputRing.data(), inputWritePos);
+    BinKernels::windowSamples (inputRing.data() + inputWritePos, analysisWindow.data(), frame, oldestRun);
+    BinKernels::windowSamples (inputRing.data(), analysisWindow.data() + oldestRun, frame + oldestRun, inputWritePos);
 }
 
 void STFTProcessor::overlapAdd (const float* frame) noexcept
@@ -113,8 +116,8 @@ void STFTProcessor::overlapAdd (const float* frame) noexcept
     // The accumulator is a ring, so the overlap moves by an index instead of by a copy of the frame.
     auto* accumulator = outputAccumulator.data();
     const auto untilWrap = fftSize - accumulatorStart;
-    juce::FloatVectorOperations::addWithMultiply (accumulator + accumulatorStart, frame, synthesisWindow.data(), untilWrap);
-    juce::FloatVectorOperations::addWithMultiply (accumulator, frame + untilWrap, synthesisWindow.data() + untilWrap, accumulatorStart);
+    BinKernels::addWindowed (accumulator + accumulatorStart, frame, synthesisWindow.data(), untilWrap);
+    BinKernels::addWindowed (accumulator, frame + untilWrap, synthesisWindow.data() + untilWrap, accumulatorStart);
 }
 
 void STFTProcessor::releaseHop() noexcept
