@@ -1,3 +1,4 @@
+#include "dsp/resonance/RealFFT.h"
 #include "dsp/resonance/ResonanceSuppressor.h"
 #include "tests/TestSignals.h"
 
@@ -70,21 +71,21 @@ void suppressor (benchmark::State& state, int fftOrder, int hopSize)
     state.counters["stereo_sample"] = perStereoSample (blockSize);
 }
 
-// Baseline: the two transforms of one frame on the FFT engine this build uses.
+// Baseline: the two transforms of one frame, as the suppressor runs them.
 void transformPair (benchmark::State& state)
 {
     const auto order = (int) state.range (0);
-    juce::dsp::FFT fft (order);
-    std::vector<float> frame (2u << order);
+    resonance::RealFFT fft;
+    fft.prepare (order);
     juce::Random random (7);
-    for (auto& sample : frame)
-        sample = random.nextFloat();
+    for (int i = 0; i < fft.getSize(); ++i)
+        fft.getSamples()[i] = random.nextFloat();
 
     for (auto _ : state)
     {
-        fft.performRealOnlyForwardTransform (frame.data(), true);
-        fft.performRealOnlyInverseTransform (frame.data());
-        benchmark::DoNotOptimize (frame.data());
+        fft.forward();
+        fft.inverse();
+        benchmark::DoNotOptimize (fft.getSamples());
     }
 }
 } // namespace

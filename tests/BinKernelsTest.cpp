@@ -1,4 +1,5 @@
 #include "dsp/resonance/BinKernels.h"
+#include "tests/InstructionSets.h"
 
 #include <juce_core/juce_core.h>
 
@@ -53,30 +54,101 @@ TEST (BinKernelsTest, GainsMatchThePowerOfTen)
     EXPECT_EQ (BinKernels::gainFromReduction (0.0f), 1.0f); // an untouched bin keeps its exact value
 }
 
-// Property: the three largest upper neighbours equal those of a plain sort, exactly, for every
-// neighbourhood width and for ranges that end inside a vector.
+struct UpperFloors
+{
+    std::vector<float> first, second, third, floor;
+
+    UpperFloors (const std::vector<float>& magnitudes, int hi, int halfWidth, float thresholdRatio)
+        : first ((size_t) hi, -1.0f), second ((size_t) hi, -1.0f), third ((size_t) hi, -1.0f), floor ((size_t) hi, -1.0f)
+    {
+        BinKernels::findUpperNeighbours ({magnitudes.data(), first.data(), second.data(), third.data(), floor.data(), halfWidth, thresholdRatio}, 1, hi);
+    }
+};
+
+// Property: where no bin is settled early (a threshold ratio of 0 lets every bin stand out), the three
+// largest upper neighbours equal those of a plain sort and the floor is their sum, exactly, for
+// every neighbourhood width and for ranges that end inside a vector.
 TEST (BinKernelsTest, LargestUpperNeighboursMatchASort)
 {
-    for (const auto halfWidth : {2, 9, 17, 48})
-    {
-        for (const auto hi : {512, 1024, 37})
+    testing_support::forEachInstructionSet (
+        [] (const std::string& instructionSet)
         {
-            auto magnitudes = randomMagnitudes (hi + halfWidth, halfWidth + hi);
-            magnitudes[10] = magnitudes[11]; // ties, which the network keeps as two values
-            std::vector<float> first ((size_t) hi), second ((size_t) hi), third ((size_t) hi);
-            BinKernels::largestUpperNeighbours (magnitudes.data(), first.data(), second.data(), third.data(), 1, hi, halfWidth);
-
-            for (int i = 1; i < hi; ++i)
+            for (const auto halfWidth : {2, 9, 17, 48})
             {
-                std::vector<float> neighbours (magnitudes.begin() + i + 1, magnitudes.begin() + i + 1 + halfWidth);
-                std::sort (neighbours.begin(), neighbours.end(), std::greater<>());
-                neighbours.resize (std::max<size_t> (neighbours.size(), 3), 0.0f); // fewer than three count as 0
-                ASSERT_EQ (first[(size_t) i], neighbours[0]) << "width " << halfWidth << ", bin " << i;
-                ASSERT_EQ (second[(size_t) i], neighbours[1]) << "width " << halfWidth << ", bin " << i;
-                ASSERT_EQ (third[(size_t) i], neighbours[2]) << "width " << halfWidth << ", bin " << i;
+                for (const auto hi : {512, 1024, 37})
+                {
+                    auto magnitudes = randomMagnitudes (hi + halfWidth, halfWidth + hi);
+                    magnitudes[10] = magnitudes[11]; // ties, which the network keeps as two values
+                    const UpperFloors upper (magnitudes, hi, halfWidth, 0.0f);
+
+                    for (int i = 1; i < hi; ++i)
+                    {
+                        std::vector<float> neighbours (magnitudes.begin() + i + 1, magnitudes.begin() + i + 1 + halfWidth);
+                        std::sort (neighbours.begin(), neighbours.end(), std::greater<>());
+                        neighbours.resize (std::max<size_t> (neighbours.size(), 3), 0.0f); // fewer than three count as 0
+                        ASSERT_EQ (upper.first[(size_t) i], neighbours[0]) << instructionSet << ", width " << halfWidth << ", bin " << i;
+                        ASSERT_EQ (upper.second[(size_t) i], neighbours[1]) << instructionSet << ", width " << halfWidth << ", bin " << i;
+                        ASSERT_EQ (upper.third[(size_t) i], neighbours[2]) << instructionSet << ", width " << halfWidth << ", bin " << i;
+                        ASSERT_EQ (upper.floor[(size_t) i], neighbours[0] + neighbours[1] + neighbours[2]) << instructionSet << ", width " << halfWidth << ", bin " << i;
+                    }
+                }
             }
-        }
-    }
+        });
+}
+
+// Property: bins settled early by the bound on their floor get exactly the quiet bins' step they
+// would get against the exact floor, and the bins that stand out keep their exact neighbours: the
+// shortcut changes no bit of the detection, the attenuations or the list of bins that stand out.
+TEST (BinKernelsTest, BinsSettledEarlyDecayAsAgainstTheirExactFloor)
+{
+    int settledEarly = 0, standingOut = 0;
+    testing_support::forEachInstructionSet (
+        [&] (const std::string& instructionSet)
+        {
+            for (const auto halfWidth : {2, 3, 9, 17})
+            {
+                for (const auto thresholdRatio : {1.0f, 1.5f, 3.7f})
+                {
+                    constexpr int hi = 1025;
+                    // A dense spectrum within 10 dB, where most bins are settled early, with a peak every 50 bins.
+                    auto magnitudes = randomMagnitudes (hi + halfWidth, 7 * halfWidth);
+                    for (size_t i = 0; i < magnitudes.size(); ++i)
+                        magnitudes[i] = (i % 50 == 0 ? 20.0f : 1.0f) * (1.0f + 0.25f * std::log10 (magnitudes[i]));
+                    const UpperFloors exact (magnitudes, hi, halfWidth, 0.0f);
+                    const UpperFloors early (magnitudes, hi, halfWidth, thresholdRatio);
+
+                    const auto decay = [&] (const UpperFloors& upper, std::vector<float>& detection, std::vector<float>& reductionsDb, std::vector<int>& bins)
+                    {
+                        detection = randomMagnitudes (hi, 3);
+                        reductionsDb = randomMagnitudes (hi, 5);
+                        bins.assign ((size_t) hi, -1);
+                        const auto count = BinKernels::decayQuietBins ({magnitudes.data(), upper.floor.data(), detection.data(), reductionsDb.data(),
+                                                                        bins.data(), thresholdRatio, 0.9f, 16.0f, 1.0f},
+                                                                       1, hi);
+                        bins.resize ((size_t) count);
+                    };
+                    std::vector<float> exactDetection, exactReductions, earlyDetection, earlyReductions;
+                    std::vector<int> exactBins, earlyBins;
+                    decay (exact, exactDetection, exactReductions, exactBins);
+                    decay (early, earlyDetection, earlyReductions, earlyBins);
+
+                    ASSERT_EQ (earlyBins, exactBins) << instructionSet << ", width " << halfWidth << ", ratio " << thresholdRatio;
+                    ASSERT_EQ (earlyDetection, exactDetection) << instructionSet << ", width " << halfWidth << ", ratio " << thresholdRatio;
+                    ASSERT_EQ (earlyReductions, exactReductions) << instructionSet << ", width " << halfWidth << ", ratio " << thresholdRatio;
+                    for (const auto i : exactBins)
+                    {
+                        ASSERT_EQ (early.first[(size_t) i], exact.first[(size_t) i]) << instructionSet << ", bin " << i;
+                        ASSERT_EQ (early.second[(size_t) i], exact.second[(size_t) i]) << instructionSet << ", bin " << i;
+                        ASSERT_EQ (early.third[(size_t) i], exact.third[(size_t) i]) << instructionSet << ", bin " << i;
+                    }
+                    for (int i = 1; i < hi; ++i)
+                        settledEarly += early.floor[(size_t) i] != exact.floor[(size_t) i] ? 1 : 0;
+                    standingOut += (int) exactBins.size();
+                }
+            }
+        });
+    EXPECT_GT (settledEarly, 1000); // both paths were taken
+    EXPECT_GT (standingOut, 100);
 }
 
 // Property: magnitudes, gains and band powers agree with the plain per-bin formulas: magnitudes to

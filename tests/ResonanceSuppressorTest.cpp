@@ -1,6 +1,7 @@
 #include "tests/SuppressorTestSupport.h"
 #include "tests/AllocationCounter.h"
 #include "tests/BufferChecks.h"
+#include "dsp/resonance/RealFFT.h"
 
 #include <gtest/gtest.h>
 
@@ -114,23 +115,22 @@ TEST (ResonanceSuppressorFrames, GainsMatchThePlainFormulas)
         PlainFrameModel model (settings, 1 << order, 1 << (order - 2));
 
         juce::Random random (14);
-        juce::dsp::FFT fft (order);
-        std::vector<float> frame (2u << order);
+        resonance::RealFFT fft;
+        fft.prepare (order);
+        auto* frame = fft.getSamples();
         int resonanceCuts = 0, harshnessCuts = 0;
         for (int f = 0; f < 200; ++f)
         {
             // Noise at full scale, with a few tones that come and go, through the analysis window's shape.
-            for (size_t j = 0; j < frame.size() / 2; ++j)
+            for (int j = 0; j < fft.getSize(); ++j)
             {
-                const auto window = std::sin (juce::MathConstants<float>::pi * (float) j / (float) (frame.size() / 2));
+                const auto window = std::sin (juce::MathConstants<float>::pi * (float) j / (float) fft.getSize());
                 const auto tone = (f / 20) % 2 == 0 ? std::sin (0.3f * (float) j) + 0.5f * std::sin (1.1f * (float) j) : 0.0f;
                 frame[j] = window * (0.5f * (random.nextFloat() * 2.0f - 1.0f) + 0.5f * tone);
             }
-            std::fill (frame.begin() + (long) frame.size() / 2, frame.end(), 0.0f);
-            fft.performRealOnlyForwardTransform (frame.data(), true);
+            fft.forward();
 
-            auto* bins = reinterpret_cast<std::complex<float>*> (frame.data());
-            const Spectrum input (bins, bins + model.n);
+            const Spectrum input (fft.getBins(), fft.getBins() + model.n);
             auto fast = input, plain = input;
             fixture.suppressor.processSpectrum (0, fast.data(), model.n);
             model.frame (plain.data());

@@ -3,6 +3,7 @@
 #include "dsp/resonance/STFTProcessor.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <ostream>

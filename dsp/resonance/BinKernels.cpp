@@ -54,33 +54,73 @@ void offer (Vec neighbour, Vec& first, Vec& second, Vec& third)
     third = hn::Max (third, belowSecond);
 }
 
-void LargestUpperNeighbours (const float* magnitudes, float* first, float* second, float* third, int lo, int hi,
-                             int halfWidth)
+template <class Tag>
+hn::Mask<Tag> standsOutOver (Tag tag, hn::Vec<Tag> magnitude, hn::Vec<Tag> upperFloor, float thresholdRatio)
+{
+    const auto magnitudeFloor = hn::Set (tag, 1.0e-9f); // keeps silent bins at a ratio of 0 dB
+    const auto upperMean = hn::Div (upperFloor, hn::Set (tag, 3.0f));
+    return hn::Gt (hn::Add (magnitude, magnitudeFloor), hn::Mul (hn::Add (upperMean, magnitudeFloor), hn::Set (tag, thresholdRatio)));
+}
+
+// Three upper neighbours from offset on.
+template <class Tag>
+hn::Vec<Tag> tripleSum (Tag tag, const float* magnitudes, int i, int offset)
+{
+    const auto* first = magnitudes + i + offset;
+    return hn::Add (hn::Add (hn::LoadU (tag, first), hn::LoadU (tag, first + 1)), hn::LoadU (tag, first + 2));
+}
+
+// Any three upper neighbours sum to no more than the three largest. The margin, far above the few
+// ulp by which the sums may round differently, keeps the bound below the exact floor.
+template <class Tag>
+hn::Vec<Tag> withMargin (Tag tag, hn::Vec<Tag> bound)
+{
+    return hn::Mul (bound, hn::Set (tag, 0.99999f));
+}
+
+template <class Tag>
+void findUpperNeighboursAt (Tag tag, const UpperNeighbours& neighbours, int i)
+{
+    // Most bins of a dense spectrum sit well inside their neighbourhood: the nearest three settle
+    // them. Beside a strong partial, the loudest of the neighbourhood's consecutive triples does.
+    const auto* magnitudes = neighbours.magnitudes;
+    const auto halfWidth = neighbours.halfWidth;
+    const auto magnitude = hn::LoadU (tag, magnitudes + i);
+    auto bound = halfWidth >= 3 ? tripleSum (tag, magnitudes, i, 1)
+                                : hn::Add (hn::LoadU (tag, magnitudes + i + 1), hn::LoadU (tag, magnitudes + i + 2));
+    auto settled = hn::AllFalse (tag, standsOutOver (tag, magnitude, withMargin (tag, bound), neighbours.thresholdRatio));
+    if (!settled && halfWidth >= 6)
+    {
+        for (int offset = 4; offset + 2 <= halfWidth; offset += 3)
+            bound = hn::Max (bound, tripleSum (tag, magnitudes, i, offset));
+        settled = hn::AllFalse (tag, standsOutOver (tag, magnitude, withMargin (tag, bound), neighbours.thresholdRatio));
+    }
+    if (settled)
+    {
+        hn::StoreU (withMargin (tag, bound), tag, neighbours.floor + i);
+        return;
+    }
+
+    auto a = hn::Zero (tag), b = hn::Zero (tag), c = hn::Zero (tag);
+    for (int offset = 1; offset <= halfWidth; ++offset)
+        offer (hn::LoadU (tag, magnitudes + i + offset), a, b, c);
+    hn::StoreU (a, tag, neighbours.first + i);
+    hn::StoreU (b, tag, neighbours.second + i);
+    hn::StoreU (c, tag, neighbours.third + i);
+    hn::StoreU (hn::Add (hn::Add (a, b), c), tag, neighbours.floor + i);
+}
+
+void FindUpperNeighbours (const UpperNeighbours& neighbours, int lo, int hi)
 {
     const hn::ScalableTag<float> tag;
     const auto lanes = (int) hn::Lanes (tag);
     int i = lo;
     for (; i + lanes <= hi; i += lanes)
-    {
-        auto a = hn::Zero (tag), b = hn::Zero (tag), c = hn::Zero (tag);
-        for (int offset = 1; offset <= halfWidth; ++offset)
-            offer (hn::LoadU (tag, magnitudes + i + offset), a, b, c);
-        hn::StoreU (a, tag, first + i);
-        hn::StoreU (b, tag, second + i);
-        hn::StoreU (c, tag, third + i);
-    }
-
-    const hn::CappedTag<float, 1> one;
+        findUpperNeighboursAt (tag, neighbours, i);
     for (; i < hi; ++i)
-    {
-        auto a = hn::Zero (one), b = hn::Zero (one), c = hn::Zero (one);
-        for (int offset = 1; offset <= halfWidth; ++offset)
-            offer (hn::LoadU (one, magnitudes + i + offset), a, b, c);
-        first[i] = hn::GetLane (a);
-        second[i] = hn::GetLane (b);
-        third[i] = hn::GetLane (c);
-    }
+        findUpperNeighboursAt (hn::CappedTag<float, 1>(), neighbours, i);
 }
+
 void Magnitudes (const float* bins, float* magnitudes, int lo, int hi)
 {
     const hn::ScalableTag<float> tag;
@@ -94,6 +134,42 @@ void Magnitudes (const float* bins, float* magnitudes, int lo, int hi)
     }
     for (; i < hi; ++i)
         magnitudes[i] = std::sqrt (bins[2 * i] * bins[2 * i] + bins[2 * i + 1] * bins[2 * i + 1]);
+}
+
+template <class Tag>
+void windowSamplesAt (Tag tag, const float* samples, const float* window, float* frame, int i)
+{
+    hn::StoreU (hn::Mul (hn::LoadU (tag, samples + i), hn::LoadU (tag, window + i)), tag, frame + i);
+}
+
+void WindowSamples (const float* samples, const float* window, float* frame, int count)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+        windowSamplesAt (tag, samples, window, frame, i);
+    for (; i < count; ++i)
+        windowSamplesAt (hn::CappedTag<float, 1>(), samples, window, frame, i);
+}
+
+// Separate operations rather than a fused multiply-add: the sum rounds as on every processor.
+template <class Tag>
+void addWindowedAt (Tag tag, float* sum, const float* frame, const float* window, int i)
+{
+    const auto product = hn::Mul (hn::LoadU (tag, frame + i), hn::LoadU (tag, window + i));
+    hn::StoreU (hn::Add (hn::LoadU (tag, sum + i), product), tag, sum + i);
+}
+
+void AddWindowed (float* sum, const float* frame, const float* window, int count)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+        addWindowedAt (tag, sum, frame, window, i);
+    for (; i < count; ++i)
+        addWindowedAt (hn::CappedTag<float, 1>(), sum, frame, window, i);
 }
 
 void ApplyGains (float* bins, const float* gains, int count)
@@ -134,14 +210,12 @@ double WeightedPower (const float* magnitudes, const float* weights, int lo, int
     return total;
 }
 
+// Returns the number of bins that stand out, written to bins.standingOut + count.
 template <class Tag>
-void decayQuietBinsAt (Tag tag, const QuietBins& bins, int i)
+int decayQuietBinsAt (Tag tag, const QuietBins& bins, int i, int count)
 {
-    const auto magnitudeFloor = hn::Set (tag, 1.0e-9f); // keeps silent bins at a ratio of 0 dB
     const auto magnitude = hn::LoadU (tag, bins.magnitudes + i);
-    const auto upperMean = hn::Div (hn::LoadU (tag, bins.upperFloor + i), hn::Set (tag, 3.0f));
-    const auto standsOut = hn::Gt (hn::Add (magnitude, magnitudeFloor),
-                                   hn::Mul (hn::Add (upperMean, magnitudeFloor), hn::Set (tag, bins.thresholdRatio)));
+    const auto standsOut = standsOutOver (tag, magnitude, hn::LoadU (tag, bins.upperFloor + i), bins.thresholdRatio);
 
     // A target of 0 never exceeds a detection, so the release applies: c · p + (1 − c) · 0.
     const auto detection = hn::LoadU (tag, bins.detection + i);
@@ -150,18 +224,27 @@ void decayQuietBinsAt (Tag tag, const QuietBins& bins, int i)
     const auto reductionDb = hn::LoadU (tag, bins.reductionsDb + i);
     hn::StoreU (hn::IfThenElse (standsOut, detection, decayed), tag, bins.detection + i);
     hn::StoreU (hn::IfThenElse (standsOut, reductionDb, hn::Max (resonanceDb, reductionDb)), tag, bins.reductionsDb + i);
-    hn::StoreU (hn::IfThenElseZero (standsOut, hn::Set (tag, 1.0f)), tag, bins.standsOut + i);
+
+    // In a dense spectrum most vectors hold no bin that stands out, and the compressing store is slow.
+    if (hn::AllFalse (tag, standsOut))
+        return 0;
+
+    const hn::RebindToSigned<Tag> indexTag;
+    const auto indices = hn::Iota (indexTag, i);
+    return (int) hn::CompressBlendedStore (indices, hn::RebindMask (indexTag, standsOut), indexTag, bins.standingOut + count);
 }
 
-void DecayQuietBins (const QuietBins& bins, int lo, int hi)
+int DecayQuietBins (const QuietBins& bins, int lo, int hi)
 {
     const hn::ScalableTag<float> tag;
     const auto lanes = (int) hn::Lanes (tag);
+    int count = 0;
     int i = lo;
     for (; i + lanes <= hi; i += lanes)
-        decayQuietBinsAt (tag, bins, i);
+        count += decayQuietBinsAt (tag, bins, i, count);
     for (; i < hi; ++i)
-        decayQuietBinsAt (hn::CappedTag<float, 1>(), bins, i);
+        count += decayQuietBinsAt (hn::CappedTag<float, 1>(), bins, i, count);
+    return count;
 }
 
 float AttenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
@@ -192,8 +275,10 @@ namespace resonance::BinKernels
 {
 HWY_EXPORT (GainOfOne);
 HWY_EXPORT (GainsOfMany);
-HWY_EXPORT (LargestUpperNeighbours);
+HWY_EXPORT (FindUpperNeighbours);
 HWY_EXPORT (Magnitudes);
+HWY_EXPORT (WindowSamples);
+HWY_EXPORT (AddWindowed);
 HWY_EXPORT (ApplyGains);
 HWY_EXPORT (WeightedPower);
 HWY_EXPORT (DecayQuietBins);
@@ -210,17 +295,28 @@ float gainFromReduction (float reductionDb) noexcept
     return HWY_DYNAMIC_DISPATCH (GainOfOne) (reductionDb);
 }
 
-void largestUpperNeighbours (const float* magnitudes, float* first, float* second, float* third, int lo, int hi,
-                             int halfWidth) noexcept
+void findUpperNeighbours (const UpperNeighbours& neighbours, int lo, int hi) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (LargestUpperNeighbours)
-    (magnitudes, first, second, third, lo, hi, halfWidth);
+    HWY_DYNAMIC_DISPATCH (FindUpperNeighbours)
+    (neighbours, lo, hi);
 }
 
 void magnitudes (const float* bins, float* magnitudes, int lo, int hi) noexcept
 {
     HWY_DYNAMIC_DISPATCH (Magnitudes)
     (bins, magnitudes, lo, hi);
+}
+
+void windowSamples (const float* samples, const float* window, float* frame, int count) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (WindowSamples)
+    (samples, window, frame, count);
+}
+
+void addWindowed (float* sum, const float* frame, const float* window, int count) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (AddWindowed)
+    (sum, frame, window, count);
 }
 
 void applyGains (float* bins, const float* gains, int count) noexcept
@@ -234,10 +330,9 @@ double weightedPower (const float* magnitudes, const float* weights, int lo, int
     return HWY_DYNAMIC_DISPATCH (WeightedPower) (magnitudes, weights, lo, hi);
 }
 
-void decayQuietBins (const QuietBins& bins, int lo, int hi) noexcept
+int decayQuietBins (const QuietBins& bins, int lo, int hi) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (DecayQuietBins)
-    (bins, lo, hi);
+    return HWY_DYNAMIC_DISPATCH (DecayQuietBins) (bins, lo, hi);
 }
 
 float attenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,

@@ -44,7 +44,7 @@ void ResonanceDetector::prepare (int newNumBins)
     for (auto& values : upperTopThree)
         values.assign (size, 0.0f);
     upperFloor.assign (size, 0.0f);
-    standsOut.assign (size, 0.0f);
+    standingOutBins.assign (size, 0);
 }
 
 void ResonanceDetector::reset() noexcept
@@ -59,19 +59,22 @@ void ResonanceDetector::measure (const std::complex<float>* bins, const FrameSet
     BinKernels::magnitudes (reinterpret_cast<const float*> (bins), magnitudes.data(), 1, numBins - 1);
     std::fill (magnitudes.begin() + std::max (numBins - 1, 1), magnitudes.end(), 0.0f);
 
-    findUpperNeighbourFloors (settings.halfWidth);
+    findUpperNeighbourFloors (settings);
 }
 
-void ResonanceDetector::findUpperNeighbourFloors (int halfWidth) noexcept
+float ResonanceDetector::thresholdRatio (const FrameSettings& settings) noexcept
+{
+    // The upper neighbours alone bound the neighbourhood from below, so a bin that stays under the
+    // threshold against them needs no full search. The margin is far above log10's rounding.
+    return std::pow (10.0f, settings.thresholdDb / 20.0f) * 0.9999f;
+}
+
+void ResonanceDetector::findUpperNeighbourFloors (const FrameSettings& settings) noexcept
 {
     // The zero padding past the last bin stands in for missing neighbours.
-    auto* first = upperTopThree[0].data();
-    auto* second = upperTopThree[1].data();
-    auto* third = upperTopThree[2].data();
-    BinKernels::largestUpperNeighbours (magnitudes.data(), first, second, third, 1, numBins - 1, halfWidth);
-
-    for (int i = 1; i < numBins - 1; ++i)
-        upperFloor[(size_t) i] = first[i] + second[i] + third[i];
+    BinKernels::findUpperNeighbours ({magnitudes.data(), upperTopThree[0].data(), upperTopThree[1].data(),
+                                      upperTopThree[2].data(), upperFloor.data(), settings.halfWidth, thresholdRatio (settings)},
+                                     1, numBins - 1);
 }
 
 float ResonanceDetector::attenuate (float* reductionsDb, float* gains, const FrameSettings& settings) noexcept
@@ -79,34 +82,30 @@ float ResonanceDetector::attenuate (float* reductionsDb, float* gains, const Fra
     if (numBins < 3)
         return 0.0f;
 
-    // The upper neighbours alone bound the neighbourhood from below, so a bin that stays under the
-    // threshold against them needs no full search. The margin is far above log10's rounding.
-    const auto thresholdRatio = std::pow (10.0f, settings.thresholdDb / 20.0f) * 0.9999f;
-
     // Bins under the threshold only decay, independently of each other: all of them at once. Their
     // attenuated magnitudes are then final, as every bin that stands out needs from below.
-    BinKernels::decayQuietBins ({magnitudes.data(), upperFloor.data(), detection.data(), reductionsDb, standsOut.data(),
-                                      thresholdRatio, settings.releaseCoeff, settings.maxReductionDb, settings.amount},
-                                     1, numBins - 1);
+    const auto numStandingOut = BinKernels::decayQuietBins ({magnitudes.data(), upperFloor.data(), detection.data(), reductionsDb,
+                                                             standingOutBins.data(), thresholdRatio (settings),
+                                                             settings.releaseCoeff, settings.maxReductionDb, settings.amount},
+                                                            1, numBins - 1);
     reductionsDb[0] = reductionsDb[numBins - 1] = 0.0f;
     BinKernels::gainsFromReductions (reductionsDb, gains, numBins);
     const auto largestQuietReductionDb = BinKernels::attenuateMagnitudes (magnitudes.data(), gains, reductionsDb,
-                                                                               attenuatedMagnitudes.data(), 1, numBins - 1);
+                                                                          attenuatedMagnitudes.data(), 1, numBins - 1);
 
     // A bin that stands out ends at least at its floor, which the largest above already counted.
-    const auto largestReductionDb = std::max (largestQuietReductionDb, judgeStandingOutBins (reductionsDb, gains, settings));
+    const auto largestReductionDb = std::max (largestQuietReductionDb, judgeStandingOutBins (numStandingOut, reductionsDb, gains, settings));
     gains[0] = gains[numBins - 1] = 1.0f;
     return largestReductionDb;
 }
 
-float ResonanceDetector::judgeStandingOutBins (float* reductionsDb, float* gains, const FrameSettings& settings) noexcept
+float ResonanceDetector::judgeStandingOutBins (int numStandingOut, float* reductionsDb, float* gains, const FrameSettings& settings) noexcept
 {
+    // In ascending order: each bin sees its lower neighbours as already attenuated in this frame.
     float largestReductionDb = 0.0f;
-    for (int i = 1; i < numBins - 1; ++i)
+    for (int k = 0; k < numStandingOut; ++k)
     {
-        if (standsOut[(size_t) i] == 0.0f)
-            continue;
-
+        const auto i = standingOutBins[(size_t) k];
         const auto magnitude = magnitudes[(size_t) i];
         const auto ratioDb = 20.0f * std::log10 ((magnitude + magnitudeFloor) / (neighbourhoodMean (i, settings.halfWidth) + magnitudeFloor));
         const auto target = std::clamp ((ratioDb - settings.thresholdDb) / settings.rangeDb, 0.0f, 1.0f);

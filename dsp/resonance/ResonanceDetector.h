@@ -50,8 +50,9 @@ public:
     float attenuate (float* reductionsDb, float* gains, const FrameSettings&) noexcept;
 
 private:
-    void findUpperNeighbourFloors (int halfWidth) noexcept;
-    float judgeStandingOutBins (float* reductionsDb, float* gains, const FrameSettings&) noexcept;
+    static float thresholdRatio (const FrameSettings&) noexcept;
+    void findUpperNeighbourFloors (const FrameSettings&) noexcept;
+    float judgeStandingOutBins (int numStandingOut, float* reductionsDb, float* gains, const FrameSettings&) noexcept;
     float neighbourhoodMean (int bin, int halfWidth) const noexcept;
 
     int numBins = 0;
@@ -62,8 +63,8 @@ private:
     // Frame scratch, sized in prepare.
     std::vector<float> magnitudes;                   // as measured, zero-padded past the last bin
     std::vector<float> attenuatedMagnitudes;         // after this frame's gains
-    std::array<std::vector<float>, 3> upperTopThree; // the three largest upper neighbours per bin
-    std::vector<float> upperFloor;                   // their sum
-    std::vector<float> standsOut;                    // 1 for bins that need the full neighbourhood
+    std::array<std::vector<float>, 3> upperTopThree; // the three largest upper neighbours of bins that may stand out
+    std::vector<float> upperFloor;                   // their sum, or a bound that settles a bin as quiet
+    std::vector<int> standingOutBins;                // bins that need the full neighbourhood, ascending
 };
 } // namespace resonance

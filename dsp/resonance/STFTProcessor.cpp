@@ -1,5 +1,9 @@
 #include "STFTProcessor.h"
 
+#include "BinKernels.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
 namespace resonance
 {
 void STFTProcessor::prepare (int newFftOrder, int newHopSize)
@@ -9,16 +13,14 @@ void STFTProcessor::prepare (int newFftOrder, int newHopSize)
     hopSize = juce::jlimit (1, fftSize, newHopSize);
     numBins = fftSize / 2 + 1;
 
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    fft.prepare (fftOrder);
     buildWindows();
+    BinKernels::selectInstructionSet();
 
     inputRing.assign ((size_t) fftSize, 0.0f);
     outputAccumulator.assign ((size_t) fftSize, 0.0f);
     outputFifo.assign ((size_t) hopSize, 0.0f);
-    fftBuffer.assign (2 * (size_t) fftSize, 0.0f);
-    inputWritePos = 0;
-    hopCounter = 0;
-    outputReadPos = 0;
+    reset();
 }
 
 void STFTProcessor::buildWindows()
@@ -42,13 +44,14 @@ void STFTProcessor::buildWindows()
     }
 
     // With a hop above half the frame that position holds only the window's zero; scaling by its
-    // inverse would fill the output with infinities, so such hops stay unscaled.
-    if (sum > 0.0)
-    {
-        const auto scale = (float) (1.0 / sum);
-        for (auto& w : synthesisWindow)
-            w *= scale;
-    }
+    // inverse would fill the output with infinities, so such hops stay unscaled by it.
+    const auto overlapScale = sum > 0.0 ? (float) (1.0 / sum) : 1.0f;
+
+    // The inverse transform returns fftSize times the frame. Its scale is a power of two, so taking
+    // it into the window rounds exactly as scaling every frame would, at no cost per frame.
+    const auto transformScale = 1.0f / (float) fftSize;
+    for (auto& w : synthesisWindow)
+        w = (w * overlapScale) * transformScale;
 }
 
 void STFTProcessor::reset() noexcept
@@ -59,6 +62,7 @@ void STFTProcessor::reset() noexcept
     inputWritePos = 0;
     hopCounter = 0;
     outputReadPos = 0;
+    accumulatorStart = 0;
 }
 
 void STFTProcessor::process (const float* input, float* output, int numSamples, const FrameCallback& frameCallback) noexcept
@@ -90,21 +94,43 @@ void STFTProcessor::runFrame (const FrameCallback& frameCallback) noexcept
 {
     hopCounter = 0;
 
+    auto* frame = fft.getSamples();
+    windowOldestFirst (frame);
+    fft.forward();
+    frameCallback (fft.getBins(), numBins);
+    fft.inverse();
+    overlapAdd (frame);
+    releaseHop();
+}
+
+void STFTProcessor::windowOldestFirst (float* frame) const noexcept
+{
     // Unroll the ring oldest first: from the write position to the end, then from the start.
-    auto* frame = fftBuffer.data();
     const auto oldestRun = fftSize - inputWritePos;
-    juce::FloatVectorOperations::multiply (frame, analysisWindow.data(), inputRing.data() + inputWritePos, oldestRun);
-    juce::FloatVectorOperations::multiply (frame + oldestRun, analysisWindow.data() + oldestRun, inputRing.data(), inputWritePos);
+    BinKernels::windowSamples (inputRing.data() + inputWritePos, analysisWindow.data(), frame, oldestRun);
+    BinKernels::windowSamples (inputRing.data(), analysisWindow.data() + oldestRun, frame + oldestRun, inputWritePos);
+}
 
-    fft->performRealOnlyForwardTransform (frame, true);
-    frameCallback (reinterpret_cast<std::complex<float>*> (frame), numBins);
-    fft->performRealOnlyInverseTransform (frame);
+void STFTProcessor::overlapAdd (const float* frame) noexcept
+{
+    // The accumulator is a ring, so the overlap moves by an index instead of by a copy of the frame.
+    auto* accumulator = outputAccumulator.data();
+    const auto untilWrap = fftSize - accumulatorStart;
+    BinKernels::addWindowed (accumulator + accumulatorStart, frame, synthesisWindow.data(), untilWrap);
+    BinKernels::addWindowed (accumulator, frame + untilWrap, synthesisWindow.data() + untilWrap, accumulatorStart);
+}
 
-    juce::FloatVectorOperations::addWithMultiply (outputAccumulator.data(), frame, synthesisWindow.data(), fftSize);
+void STFTProcessor::releaseHop() noexcept
+{
+    // The hop's oldest entries are complete: they become the output and start the next frame's sum empty.
+    auto* accumulator = outputAccumulator.data();
+    const auto untilWrap = std::min (hopSize, fftSize - accumulatorStart);
+    std::copy_n (accumulator + accumulatorStart, untilWrap, outputFifo.data());
+    std::copy_n (accumulator, hopSize - untilWrap, outputFifo.data() + untilWrap);
+    std::fill_n (accumulator + accumulatorStart, untilWrap, 0.0f);
+    std::fill_n (accumulator, hopSize - untilWrap, 0.0f);
 
+    accumulatorStart = (accumulatorStart + hopSize) % fftSize;
     outputReadPos = 0;
-    std::copy_n (outputAccumulator.begin(), hopSize, outputFifo.begin());
-    std::copy (outputAccumulator.begin() + hopSize, outputAccumulator.end(), outputAccumulator.begin());
-    std::fill (outputAccumulator.end() - hopSize, outputAccumulator.end(), 0.0f);
 }
 } // namespace resonance

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "RealFFT.h"
 
 #include <complex>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace resonance
@@ -42,6 +41,9 @@ public:
 private:
     void buildWindows();
     void runFrame (const FrameCallback& frameCallback) noexcept;
+    void windowOldestFirst (float* frame) const noexcept;
+    void overlapAdd (const float* frame) noexcept;
+    void releaseHop() noexcept;
 
     int fftOrder = 0;
     int fftSize = 0;
@@ -50,12 +52,12 @@ private:
     int inputWritePos = 0;
     int hopCounter = 0;
     int outputReadPos = 0;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    int accumulatorStart = 0;
+    RealFFT fft;
     std::vector<float> analysisWindow;
-    std::vector<float> synthesisWindow;
+    std::vector<float> synthesisWindow;   // carries the transform's 1 / fftSize and the overlap gain
     std::vector<float> inputRing;         // the last fftSize inputs; the oldest is at inputWritePos
-    std::vector<float> outputAccumulator; // overlap-add sum; entry 0 is released next
+    std::vector<float> outputAccumulator; // overlap-add ring; entry accumulatorStart is released next
     std::vector<float> outputFifo;        // finished output of the current hop
-    std::vector<float> fftBuffer;         // 2 · fftSize floats for the real-only transforms
 };
 } // namespace resonance
