@@ -67,14 +67,19 @@ void AdaptiveWidenerMode::processChunk (MidSideChunk& chunk, TransientDetector& 
 void AdaptiveWidenerMode::splitMid (const MidSideChunk& chunk, TransientDetector& midTransient, ChunkSamples& body,
                                     ChunkSamples& presence, ChunkSamples& midHold) noexcept
 {
+    // Local copies keep the filter and detector states in registers for the whole chunk.
+    auto chunkSplitter = splitter;
+    auto detector = midTransient;
     for (size_t n = 0; n < (size_t) chunk.numSamples; ++n)
     {
         // Both branches split the same mid with identical crossovers, so one split serves both.
-        const auto bands = splitter.split (chunk.mid[n]);
+        const auto bands = chunkSplitter.split (chunk.mid[n]);
         body[n] = bands.body;
         presence[n] = bands.presence;
-        midHold[n] = midTransient.stepHeld (std::abs (chunk.mid[n]), AdaptiveTuning::midTransientOffset);
+        midHold[n] = detector.stepHeld (std::abs (chunk.mid[n]), AdaptiveTuning::midTransientOffset);
     }
+    splitter = chunkSplitter;
+    midTransient = detector;
 }
 
 namespace
@@ -100,14 +105,20 @@ void AdaptiveWidenerMode::shapeSides (const ChunkLanes& branches, int numSamples
                                       ChunkSamples& presenceSide) noexcept
 {
     using T = AdaptiveTuning;
+    auto bodyHighPass = bodySideHighPass;
+    auto presenceDetector = sideTransient;
+    auto presenceLowPass = presenceSideLowPass;
     for (size_t n = 0; n < (size_t) numSamples; ++n)
     {
         const auto delayed = branches[n];
-        bodySide[n] = bodySideHighPass.processSample (0.5f * (delayed[bodyA] - delayed[bodyB]));
+        bodySide[n] = bodyHighPass.processSample (0.5f * (delayed[bodyA] - delayed[bodyB]));
         auto side = 0.5f * (delayed[presenceA] - delayed[presenceB]);
-        side *= 1.0f - T::sideAttackDuck * sideTransient.step (std::abs (side), T::sideTransientOffset);
-        presenceSide[n] = presenceSideLowPass.processSample (side);
+        side *= 1.0f - T::sideAttackDuck * presenceDetector.step (std::abs (side), T::sideTransientOffset);
+        presenceSide[n] = presenceLowPass.processSample (side);
     }
+    bodySideHighPass = bodyHighPass;
+    sideTransient = presenceDetector;
+    presenceSideLowPass = presenceLowPass;
 }
 
 void AdaptiveWidenerMode::synthesiseSide (const MidSideChunk& chunk, const ChunkSamples& midHold, const ChunkSamples& bodySide,
@@ -127,23 +138,29 @@ void AdaptiveWidenerMode::synthesiseSide (const MidSideChunk& chunk, const Chunk
 void AdaptiveWidenerMode::limitAndGuard (MidSideChunk& chunk, const ChunkSamples& synth, CorrelationGuard& guard) noexcept
 {
     using T = AdaptiveTuning;
+    auto chunkMidPower = midPower, chunkSidePower = sidePower, gain = limiterGain;
+    auto chunkGuard = guard;
     for (size_t n = 0; n < (size_t) chunk.numSamples; ++n)
     {
         const auto mid = chunk.mid[n], side = chunk.side[n], monoSafety = chunk.controls.monoSafety[n];
 
         // Side-to-mid ratio limiter on the averaged RMS of the total side against the mid.
         const auto totalSide = side + synth[n];
-        onePoleStep (midPower, powerCoeff, mid * mid);
-        onePoleStep (sidePower, powerCoeff, totalSide * totalSide);
-        limitTrackersTogether (maxTrackedPower, std::max (midPower, sidePower), midPower, sidePower);
-        const auto ratio = std::sqrt (sidePower / (midPower + 1e-12f));
+        onePoleStep (chunkMidPower, powerCoeff, mid * mid);
+        onePoleStep (chunkSidePower, powerCoeff, totalSide * totalSide);
+        limitTrackersTogether (maxTrackedPower, std::max (chunkMidPower, chunkSidePower), chunkMidPower, chunkSidePower);
+        const auto ratio = std::sqrt (chunkSidePower / (chunkMidPower + 1e-12f));
         const auto limit = T::ratioLimitAtSafety0 + (T::ratioLimitAtSafety1 - T::ratioLimitAtSafety0) * monoSafety;
         const auto limiterTarget = ratio > limit ? std::clamp (limit / ratio, T::limiterFloor, 1.0f) : 1.0f;
-        onePoleStep (limiterGain, limiterTarget < limiterGain ? limiterFallCoeff : limiterRiseCoeff, limiterTarget);
+        onePoleStep (gain, limiterTarget < gain ? limiterFallCoeff : limiterRiseCoeff, limiterTarget);
 
-        const auto guardedSide = side + synth[n] * limiterGain;
-        guard.update (mid + guardedSide, mid - guardedSide, monoSafety);
-        chunk.side[n] = side + synth[n] * limiterGain * guard.gain();
+        const auto guardedSide = side + synth[n] * gain;
+        chunkGuard.update (mid + guardedSide, mid - guardedSide, monoSafety);
+        chunk.side[n] = side + synth[n] * gain * chunkGuard.gain();
     }
+    midPower = chunkMidPower;
+    sidePower = chunkSidePower;
+    limiterGain = gain;
+    guard = chunkGuard;
 }
 } // namespace corvane

@@ -76,14 +76,19 @@ void LegacyWidenerMode::processChunk (MidSideChunk& chunk, TransientDetector& mi
 
 void LegacyWidenerMode::splitMid (const MidSideChunk& chunk, ChunkSamples& body, ChunkSamples& presence, ChunkSamples& air) noexcept
 {
+    // Local copies keep the filter states in registers for the whole chunk.
+    auto chunkSplitter = splitter;
+    auto airFilter = airHighPass;
     for (size_t n = 0; n < (size_t) chunk.numSamples; ++n)
     {
         // Both branches split the same mid with identical crossovers, so one split serves both.
-        const auto bands = splitter.split (chunk.mid[n]);
+        const auto bands = chunkSplitter.split (chunk.mid[n]);
         body[n] = bands.body;
         presence[n] = bands.presence;
-        air[n] = airHighPass.processSample (chunk.mid[n]);
+        air[n] = airFilter.processSample (chunk.mid[n]);
     }
+    splitter = chunkSplitter;
+    airHighPass = airFilter;
 }
 
 void LegacyWidenerMode::detectAttacks (const MidSideChunk& chunk, const ChunkSamples& presence, TransientDetector& midTransient,
@@ -91,17 +96,23 @@ void LegacyWidenerMode::detectAttacks (const MidSideChunk& chunk, const ChunkSam
 {
     using T = LegacyTuning;
     ChunkSamples exciteLevels;
+    auto midDetector = midTransient;
+    auto presenceDetector = presenceTransient;
+    auto level = exciteLevel;
     for (size_t n = 0; n < (size_t) chunk.numSamples; ++n)
     {
-        midHold[n] = midTransient.stepHeld (std::abs (chunk.mid[n]), T::transientOffset);
+        midHold[n] = midDetector.stepHeld (std::abs (chunk.mid[n]), T::transientOffset);
 
         // Presence attacks, measured before decorrelation, lift the presence side. The A and B
         // presence bands are the same signal, so their average is the band itself.
-        const auto presenceHold = presenceTransient.stepHeld (std::abs (presence[n]), T::transientOffset);
+        const auto presenceHold = presenceDetector.stepHeld (std::abs (presence[n]), T::transientOffset);
         const auto excite = std::sqrt (presenceHold);
-        onePoleStep (exciteLevel, excite > exciteLevel ? exciteAttackCoeff : exciteReleaseCoeff, excite);
-        exciteLevels[n] = exciteLevel;
+        onePoleStep (level, excite > level ? exciteAttackCoeff : exciteReleaseCoeff, excite);
+        exciteLevels[n] = level;
     }
+    midTransient = midDetector;
+    presenceTransient = presenceDetector;
+    exciteLevel = level;
 
     // Apart from the recurrences above, so that the calls of the power function overlap.
     for (size_t n = 0; n < (size_t) chunk.numSamples; ++n)
@@ -148,11 +159,13 @@ void LegacyWidenerMode::liftAir (MidSideChunk& chunk, const ChunkSamples& air, f
 
 void LegacyWidenerMode::guardSide (MidSideChunk& chunk, const ChunkSamples& synth, CorrelationGuard& guard) noexcept
 {
+    auto chunkGuard = guard;
     for (size_t n = 0; n < (size_t) chunk.numSamples; ++n)
     {
         const auto liftedMid = chunk.mid[n], side = chunk.side[n];
-        guard.update (liftedMid + side + synth[n], liftedMid - (side + synth[n]), chunk.controls.monoSafety[n]);
-        chunk.side[n] = side + synth[n] * guard.gain();
+        chunkGuard.update (liftedMid + side + synth[n], liftedMid - (side + synth[n]), chunk.controls.monoSafety[n]);
+        chunk.side[n] = side + synth[n] * chunkGuard.gain();
     }
+    guard = chunkGuard;
 }
 } // namespace corvane

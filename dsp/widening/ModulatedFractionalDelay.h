@@ -1,12 +1,11 @@
 #pragma once
 
 #include "BranchLanes.h"
+#include "DelayModulation.h"
 #include "Quality.h"
 #include "WidenerChunk.h"
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 
 namespace corvane
 {
@@ -22,7 +21,7 @@ public:
     /** Shortest and longest delay in samples; the longest leaves room for the cubic's extra points. */
     static constexpr double minDelaySamples = 1.0, maxDelaySamples = 2044.0;
     /** Start phase of each lane's modulation, in radians. */
-    using Phases = std::array<double, numBranches>;
+    using Phases = DelayModulation::Phases;
 
     /** Sets the rate in Hz and each lane's start phase in radians, then clears. Real-time safe. */
     void prepare (double newSampleRate, const Phases& startPhases) noexcept;
@@ -33,9 +32,11 @@ public:
         0.08 ms x the lane's modulation sine, clamped to [1, 2044] samples. Real-time safe. */
     BranchLanes process (BranchLanes input, BranchLanes modDepth, Quality quality, BranchLanes baseDelay) noexcept
     {
-        const auto position = nextReadPosition (writeIndex, modDepth, quality, baseDelay);
-        return quality == Quality::Studio ? writeAndRead<Interpolation::cubic> (input, position)
-                                          : writeAndRead<Interpolation::linear> (input, position);
+        modulation.advance (quality);
+        const auto position = readPosition (writeIndex, modDepth, baseDelay, modulation.getSine());
+        write (writeIndex, input);
+        writeIndex = (writeIndex + 1) & mask;
+        return quality == Quality::Studio ? read<Interpolation::cubic> (position) : read<Interpolation::linear> (position);
     }
 
     /** The same for the first numSamples samples of a chunk, in place, each with its own lane of
@@ -43,13 +44,10 @@ public:
     void process (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples) noexcept;
 
 private:
-    // Two lanes of doubles fill one SSE2 register: the four lanes run as two pairs, body (lanes 0
-    // and 1) and presence (lanes 2 and 3).
-    using DoublePair = double __attribute__ ((vector_size (16)));
+    using DoublePair = DelayModulation::DoublePair;
     using FloatPair = float __attribute__ ((vector_size (8)));
     using IntPair = int __attribute__ ((vector_size (8)));
     using LaneInts = int __attribute__ ((vector_size (16)));
-    using Pairs = std::array<DoublePair, 2>;
 
     /** Where one sample's four reads fall: the sample before each read position, unwrapped, and
         the fraction of the way to the next. */
@@ -58,6 +56,7 @@ private:
         LaneInts index;
         BranchLanes fraction;
     };
+    using ChunkPositions = std::array<ReadPosition, maxChunkSamples>;
 
     enum class Interpolation
     {
@@ -66,52 +65,9 @@ private:
     };
 
     static constexpr int mask = bufferSize - 1;
-    /** Each lane's memory repeats its first taps after its end, so that the four points a read
-        needs always lie side by side, whatever the position. */
+    /** The memory repeats its first samples after its end, so that the four points of a read
+        always follow one another, whatever the position. */
     static constexpr int wrapTaps = 3;
-    static constexpr double twoPi = 6.283185307179586;
-    // Modulation rates in rad/s: 2 pi x 0.071 Hz for Studio, 2 pi x 0.053 Hz for Live.
-    static constexpr double studioRadiansPerSecond = 0.4461061568097506;
-    static constexpr double liveRadiansPerSecond = 0.33300882128051806;
-
-    // The sine of the phase comes from a rotating phasor, re-anchored to the exact sine of the
-    // phase every resyncInterval samples: within 1e-12 of calling sin per sample, at a fraction
-    // of the cost.
-    static constexpr int resyncInterval = 4096;
-    struct Rotation
-    {
-        double cosStep = 1.0, sinStep = 0.0;
-    };
-
-    static double radiansPerSecond (Quality quality) noexcept
-    {
-        return quality == Quality::Studio ? studioRadiansPerSecond : liveRadiansPerSecond;
-    }
-
-    void advancePhase (Quality quality) noexcept
-    {
-        const auto step = radiansPerSecond (quality) / sampleRate;
-        for (auto& pair : phase)
-        {
-            pair += step;
-            pair = pair >= twoPi ? pair - twoPi : pair;
-        }
-
-        if (--samplesUntilResync > 0)
-        {
-            const auto& r = rotations[(size_t) quality];
-            for (size_t half = 0; half < 2; ++half)
-            {
-                const auto nextSin = sinPhase[half] * r.cosStep + cosPhase[half] * r.sinStep;
-                cosPhase[half] = cosPhase[half] * r.cosStep - sinPhase[half] * r.sinStep;
-                sinPhase[half] = nextSin;
-            }
-        }
-        else
-        {
-            resync();
-        }
-    }
 
     // In double precision, as one scalar delay line computes it.
     DoublePair readPositionOfPair (int writeIndexOfSample, DoublePair modDepth, DoublePair baseDelay, DoublePair sine) const noexcept
@@ -121,18 +77,17 @@ private:
         delaySamples = delaySamples < shortest ? shortest : (longest < delaySamples ? longest : delaySamples);
 
         // The longest delay is shorter than the buffer, so one wrap brings the position into range.
-        const auto readPosition = (double) writeIndexOfSample - delaySamples;
-        return readPosition < 0.0 ? readPosition + (double) bufferSize : readPosition;
+        const auto position = (double) writeIndexOfSample - delaySamples;
+        return position < 0.0 ? position + (double) bufferSize : position;
     }
 
-    static DoublePair lowPair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 0, 1), DoublePair); }
-    static DoublePair highPair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 2, 3), DoublePair); }
+    static DoublePair bodyPair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 0, 1), DoublePair); }
+    static DoublePair presencePair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 2, 3), DoublePair); }
 
-    ReadPosition nextReadPosition (int writeIndexOfSample, BranchLanes modDepth, Quality quality, BranchLanes baseDelay) noexcept
+    ReadPosition readPosition (int writeIndexOfSample, BranchLanes modDepth, BranchLanes baseDelay, const DelayModulation::Pairs& sine) const noexcept
     {
-        advancePhase (quality);
-        const auto body = readPositionOfPair (writeIndexOfSample, lowPair (modDepth), lowPair (baseDelay), sinPhase[0]);
-        const auto presence = readPositionOfPair (writeIndexOfSample, highPair (modDepth), highPair (baseDelay), sinPhase[1]);
+        const auto body = readPositionOfPair (writeIndexOfSample, bodyPair (modDepth), bodyPair (baseDelay), sine[0]);
+        const auto presence = readPositionOfPair (writeIndexOfSample, presencePair (modDepth), presencePair (baseDelay), sine[1]);
         const auto bodyIndex = __builtin_convertvector(body, IntPair);
         const auto presenceIndex = __builtin_convertvector(presence, IntPair);
         const auto bodyFraction = __builtin_convertvector(body - __builtin_convertvector(bodyIndex, DoublePair), FloatPair);
@@ -141,14 +96,11 @@ private:
                 __builtin_shufflevector (bodyFraction, presenceFraction, 0, 1, 2, 3)};
     }
 
-    void write (BranchLanes input) noexcept
+    void write (int index, BranchLanes input) noexcept
     {
-        for (size_t lane = 0; lane < (size_t) numBranches; ++lane)
-            memory[lane][(size_t) writeIndex] = input[lane];
-        if (writeIndex < wrapTaps)
-            for (size_t lane = 0; lane < (size_t) numBranches; ++lane)
-                memory[lane][(size_t) (writeIndex + bufferSize)] = input[lane];
-        writeIndex = (writeIndex + 1) & mask;
+        memory[(size_t) index] = input;
+        if (index < wrapTaps)
+            memory[(size_t) (index + bufferSize)] = input;
     }
 
     /** The four points around each lane's read position, one vector per point: the ones before,
@@ -158,25 +110,22 @@ private:
         BranchLanes before, at, after, twoAfter;
     };
 
-    // One load per lane picks up its four consecutive points; a 4 x 4 transpose turns them into
-    // one vector per point. The mask keeps every read inside the memory whatever the position.
+    // Each point is a load of one float from a whole sample written as one store, which the
+    // processor forwards even while the store is in flight: reads one sample behind the write
+    // never wait for it. The mask keeps every read inside the memory whatever the position.
     Taps tapsAround (LaneInts index) const noexcept
     {
-        std::array<BranchLanes, numBranches> rows;
+        std::array<const BranchLanes*, numBranches> first;
         for (size_t lane = 0; lane < (size_t) numBranches; ++lane)
-            std::memcpy (&rows[lane], &memory[lane][(size_t) ((index[lane] + mask) & mask)], sizeof (BranchLanes));
-        const auto low01 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
-        const auto high01 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
-        const auto low23 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
-        const auto high23 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
-        return {__builtin_shufflevector (low01, low23, 0, 1, 4, 5), __builtin_shufflevector (low01, low23, 2, 3, 6, 7),
-                __builtin_shufflevector (high01, high23, 0, 1, 4, 5), __builtin_shufflevector (high01, high23, 2, 3, 6, 7)};
+            first[lane] = &memory[(size_t) ((index[lane] + mask) & mask)];
+        const auto tap = [&first] (size_t offset) noexcept
+        { return BranchLanes{first[0][offset][0], first[1][offset][1], first[2][offset][2], first[3][offset][3]}; };
+        return {tap (0), tap (1), tap (2), tap (3)};
     }
 
     template <Interpolation interpolation>
-    BranchLanes writeAndRead (BranchLanes input, const ReadPosition& position) noexcept
+    BranchLanes read (const ReadPosition& position) const noexcept
     {
-        write (input);
         const auto taps = tapsAround (position.index);
         const auto fraction = position.fraction;
         if constexpr (interpolation == Interpolation::cubic)
@@ -193,18 +142,13 @@ private:
         }
     }
 
+    void readPositions (const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples, ChunkPositions& positions) noexcept;
     template <Interpolation interpolation>
-    void writeAndReadChunk (ChunkLanes& lanes, const std::array<ReadPosition, maxChunkSamples>& positions, int numSamples) noexcept;
+    void writeAndRead (ChunkLanes& lanes, const ChunkPositions& positions, int numSamples) noexcept;
 
-    void resync() noexcept;
-
-    std::array<std::array<float, bufferSize + wrapTaps>, numBranches> memory{};
+    std::array<BranchLanes, bufferSize + wrapTaps> memory{};
     int writeIndex = 0;
     double sampleRate = 48000.0;
-    Pairs phase{}; // radians, 0 <= phase < 2 pi
-    Phases resetPhase{};
-    std::array<Rotation, 2> rotations; // one per quality, indexed by Quality
-    Pairs sinPhase{}, cosPhase{};
-    int samplesUntilResync = 0;
+    DelayModulation modulation;
 };
 } // namespace corvane
