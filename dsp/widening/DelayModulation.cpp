@@ -15,7 +15,7 @@ void DelayModulation::prepare (double sampleRate, const Phases& startPhases) noe
 
 void DelayModulation::reset() noexcept
 {
-    phase = {DoublePair{startPhase[0], startPhase[1]}, DoublePair{startPhase[2], startPhase[3]}};
-    samplesUntilResync = 0;
+    phasor.phase = {DoublePair{startPhase[0], startPhase[1]}, DoublePair{startPhase[2], startPhase[3]}};
+    phasor.samplesUntilResync = 0; // the next step takes the exact sine of its phase
 }
 } // namespace corvane

@@ -13,8 +13,7 @@ namespace corvane
     re-anchored to the exact sine of the phase every resyncInterval samples: within 1e-12 of
     calling sin per sample, at a fraction of the cost. The lanes run as two pairs of doubles, body
     (lanes 0 and 1) and presence (lanes 2 and 3), each pair in one SSE2 register, and every lane
-    computes exactly what a single scalar phasor would. Small enough to copy: the delay works on a
-    local copy for a chunk, which stays in registers. */
+    computes exactly what a single scalar phasor would. */
 class DelayModulation
 {
 public:
@@ -31,32 +30,26 @@ public:
     void reset() noexcept;
 
     /** Moves every lane on by one sample at the rate of a quality. Real-time safe. */
-    void advance (Quality quality) noexcept
-    {
-        const auto& rate = rates[(size_t) quality];
-        for (auto& pair : phase)
-        {
-            pair += rate.radiansPerSample;
-            pair = pair >= twoPi ? pair - twoPi : pair;
-        }
+    void advance (Quality quality) noexcept { phasor.advance (rates[(size_t) quality]); }
 
-        if (--samplesUntilResync > 0)
+    /** Moves every lane on by numSamples samples, one at a time, at the rate of a quality and hands
+        each sample's sines to perSample (sample index, sines). Works on local copies, which stay in
+        registers for the whole run. Real-time safe. */
+    template <typename PerSample>
+    void run (Quality quality, int numSamples, PerSample&& perSample) noexcept
+    {
+        const auto rate = rates[(size_t) quality];
+        auto local = phasor;
+        for (int n = 0; n < numSamples; ++n)
         {
-            for (size_t half = 0; half < 2; ++half)
-            {
-                const auto nextSine = sine[half] * rate.cosStep + cosine[half] * rate.sinStep;
-                cosine[half] = cosine[half] * rate.cosStep - sine[half] * rate.sinStep;
-                sine[half] = nextSine;
-            }
+            local.advance (rate);
+            perSample (n, local.sine);
         }
-        else
-        {
-            resync();
-        }
+        phasor = local;
     }
 
     /** Sine of each lane's phase. */
-    const Pairs& getSine() const noexcept { return sine; }
+    const Pairs& getSine() const noexcept { return phasor.sine; }
 
 private:
     static constexpr double twoPi = 6.283185307179586;
@@ -71,21 +64,50 @@ private:
         double radiansPerSample = 0.0, cosStep = 1.0, sinStep = 0.0;
     };
 
-    void resync() noexcept
+    /** Each lane's phase, its sine and cosine, and the samples left until the next re-anchoring. */
+    struct Phasor
     {
-        for (size_t half = 0; half < 2; ++half)
-            for (int lane = 0; lane < 2; ++lane)
+        Pairs phase{}; // radians, 0 <= phase < 2 pi
+        Pairs sine{}, cosine{};
+        int samplesUntilResync = 0;
+
+        void advance (const Rate& rate) noexcept
+        {
+            for (auto& pair : phase)
             {
-                sine[half][lane] = std::sin (phase[half][lane]);
-                cosine[half][lane] = std::cos (phase[half][lane]);
+                pair += rate.radiansPerSample;
+                pair = pair >= twoPi ? pair - twoPi : pair;
             }
-        samplesUntilResync = resyncInterval;
-    }
+
+            if (--samplesUntilResync > 0)
+            {
+                for (size_t half = 0; half < 2; ++half)
+                {
+                    const auto nextSine = sine[half] * rate.cosStep + cosine[half] * rate.sinStep;
+                    cosine[half] = cosine[half] * rate.cosStep - sine[half] * rate.sinStep;
+                    sine[half] = nextSine;
+                }
+            }
+            else
+            {
+                resync();
+            }
+        }
+
+        void resync() noexcept
+        {
+            for (size_t half = 0; half < 2; ++half)
+                for (int lane = 0; lane < 2; ++lane)
+                {
+                    sine[half][lane] = std::sin (phase[half][lane]);
+                    cosine[half][lane] = std::cos (phase[half][lane]);
+                }
+            samplesUntilResync = resyncInterval;
+        }
+    };
 
     std::array<Rate, 2> rates; // one per quality, indexed by Quality
     Phases startPhase{};
-    Pairs phase{}; // radians, 0 <= phase < 2 pi
-    Pairs sine{}, cosine{};
-    int samplesUntilResync = 0;
+    Phasor phasor;
 };
 } // namespace corvane

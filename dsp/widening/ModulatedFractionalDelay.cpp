@@ -32,13 +32,8 @@ void ModulatedFractionalDelay::process (ChunkLanes& lanes, const ChunkLanes& mod
 void ModulatedFractionalDelay::readPositions (const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples,
                                               ChunkPositions& positions) noexcept
 {
-    auto chunkModulation = modulation; // a local copy stays in registers for the whole chunk
-    for (size_t n = 0; n < (size_t) numSamples; ++n)
-    {
-        chunkModulation.advance (quality);
-        positions[n] = readPosition ((writeIndex + (int) n) & mask, modDepths[n], baseDelay, chunkModulation.getSine());
-    }
-    modulation = chunkModulation;
+    modulation.run (quality, numSamples, [&] (int n, const DelayModulation::Pairs& sine) noexcept
+                    { positions[(size_t) n] = readPosition ((writeIndex + n) & mask, modDepths[(size_t) n], baseDelay, sine); });
 }
 
 template <ModulatedFractionalDelay::Interpolation interpolation>
