@@ -104,6 +104,25 @@ TEST_P (WidenerTest, WidthZeroIsBitExactPassThroughBlockAfterBlock)
     }
 }
 
+// Property: the host's block size never changes the output while the settings hold still, however
+// the blocks fall against the widener's internal chunks; stereo and mono alike. Bit-exact: every
+// stage sees the same samples in the same order whatever the blocking.
+TEST_P (WidenerTest, HostBlockSizeNeverChangesTheOutput)
+{
+    for (const auto numChannels : {2, 1})
+    {
+        const auto input = makeSignal (numChannels, 8 * blockSize, 3);
+        auto whole = input;
+        processInBlocks (*makeWidener (fullSettings (GetParam())), whole, whole.getNumSamples());
+        for (const auto size : {1, 63, 64, 65, 512, 1000})
+        {
+            auto split = input;
+            processInBlocks (*makeWidener (fullSettings (GetParam())), split, size);
+            expectBitExact (split, whole, ("blocks of " + std::to_string (size)).c_str());
+        }
+    }
+}
+
 // Property: leaving the bypass ramps in over exactly 25 ms. A pure side input (mid 0) carries no
 // synthetic side, so its output gain is the trim alone, which ramps from 1 like the width.
 TEST_P (WidenerTest, RaisingWidthFadesInOverTwentyFiveMilliseconds)

@@ -5,6 +5,7 @@
 #include "GuitarBandSplitter.h"
 #include "LR4HighPass.h"
 #include "LR4LowPass.h"
+#include "MidSideLoop.h"
 #include "TransientDetector.h"
 #include "WidenerControls.h"
 
@@ -47,7 +48,7 @@ public:
     /** Clears all audio state and opens the limiter. Real-time safe. */
     void clear() noexcept;
 
-    /** Widens the block in place (see forEachMidSide), advancing every control by one step per
+    /** Widens the block in place (see forEachMidSideChunk), advancing every control by one step per
         sample. Real-time safe. */
     void process (juce::AudioBuffer<float>& buffer, WidenerControls& controls, TransientDetector& midTransient,
                   CorrelationGuard& guard) noexcept;
@@ -58,6 +59,15 @@ public:
     const GuitarBandSplitter& getSplitter() const noexcept { return splitter; }
 
 private:
+    void processChunk (MidSideChunk& chunk, TransientDetector& midTransient, CorrelationGuard& guard) noexcept;
+    void splitMid (const MidSideChunk& chunk, TransientDetector& midTransient, ChunkSamples& body, ChunkSamples& presence,
+                   ChunkSamples& midHold) noexcept;
+    static void modulationDepths (const MidSideChunk& chunk, ChunkLanes& modDepths) noexcept;
+    void shapeSides (const ChunkLanes& branches, int numSamples, ChunkSamples& bodySide, ChunkSamples& presenceSide) noexcept;
+    static void synthesiseSide (const MidSideChunk& chunk, const ChunkSamples& midHold, const ChunkSamples& bodySide,
+                                const ChunkSamples& presenceSide, ChunkSamples& synth) noexcept;
+    void limitAndGuard (MidSideChunk& chunk, const ChunkSamples& synth, CorrelationGuard& guard) noexcept;
+
     double sampleRate = 48000.0;
     float powerCoeff = 0.0f, limiterFallCoeff = 0.0f, limiterRiseCoeff = 0.0f;
 

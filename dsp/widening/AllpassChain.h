@@ -2,8 +2,10 @@
 
 #include "BranchLanes.h"
 #include "Quality.h"
+#include "WidenerChunk.h"
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace corvane
 {
@@ -34,15 +36,13 @@ public:
     /** Passes one sample per lane through the sections in use. Real-time safe. */
     BranchLanes process (BranchLanes x) noexcept
     {
-        for (int k = 0; k < numStages; ++k)
-        {
-            const auto a = coefficients[(size_t) k];
-            const auto y = a * x + states[(size_t) k];
-            states[(size_t) k] = x - a * y;
-            x = y;
-        }
+        for (size_t k = 0; k < (size_t) numStages; ++k)
+            x = runSection (x, coefficients[k], states[k]);
         return x;
     }
+    /** Passes the first numSamples samples of a chunk through the sections in use, in place.
+        Real-time safe. */
+    void process (ChunkLanes& lanes, int numSamples) noexcept;
 
     /** Section coefficients, one lane per branch. */
     std::array<BranchLanes, maxStages> coefficients{};
@@ -50,5 +50,25 @@ public:
     std::array<BranchLanes, maxStages> states{};
     /** Sections in use, 0..maxStages. */
     int numStages = 3;
+
+private:
+    using Sections = std::array<BranchLanes, maxStages>;
+
+    static BranchLanes runSection (BranchLanes x, BranchLanes a, BranchLanes& state) noexcept
+    {
+        const auto y = a * x + state;
+        state = x - a * y;
+        return y;
+    }
+
+    template <int sectionsInUse>
+    static void runChunk (const Sections& coefficients, Sections& states, ChunkLanes& lanes, int numSamples) noexcept;
+
+    using ChunkRunner = void (*) (const Sections&, Sections&, ChunkLanes&, int) noexcept;
+    template <size_t... sectionCounts>
+    static constexpr std::array<ChunkRunner, sizeof...(sectionCounts)> chunkRunners (std::index_sequence<sectionCounts...>) noexcept
+    {
+        return {&runChunk<(int) sectionCounts>...};
+    }
 };
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "BranchLanes.h"
 #include "ModulatedFractionalDelay.h"
 #include "Quality.h"
+#include "WidenerChunk.h"
 #include <array>
 
 namespace corvane
@@ -30,13 +31,11 @@ public:
     /** Clears the all-pass and delay memory and restarts the modulation. Real-time safe. */
     void clear() noexcept;
 
-    /** One sample of the body and presence bands in, the four decorrelated branches out, each
-        delay swinging by its lane of modDepths. Real-time safe. */
-    BranchLanes process (float body, float presence, BranchLanes modDepths) noexcept
-    {
-        const auto decorrelated = allpass.process (BranchLanes{body, body, presence, presence});
-        return delays.process (decorrelated, modDepths, quality, BranchLanes{bodyBaseDelay, bodyBaseDelay, presenceBaseDelay, presenceBaseDelay});
-    }
+    /** The first numSamples samples of a chunk of the body and presence bands in, the four
+        decorrelated branches of each out, each delay swinging by its lane of the sample's
+        modDepths. Real-time safe. */
+    void process (const ChunkSamples& body, const ChunkSamples& presence, const ChunkLanes& modDepths, ChunkLanes& branches,
+                  int numSamples) noexcept;
 
 private:
     AllpassChain allpass;

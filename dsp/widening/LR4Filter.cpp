@@ -5,12 +5,20 @@ namespace corvane
 void LR4Filter::prepare (double newSampleRate, float cutoffHz) noexcept
 {
     sampleRate = newSampleRate;
-    setCutoff (cutoffHz);
+    design (cutoffHz);
     reset();
 }
 
 void LR4Filter::setCutoff (float hz) noexcept
 {
+    // The owner retunes once per block; a cutoff that holds still keeps its sections.
+    if (hz != designedCutoffHz)
+        design (hz);
+}
+
+void LR4Filter::design (float hz) noexcept
+{
+    designedCutoffHz = hz;
     const auto nyquistGuardHz = (float) (0.45 * sampleRate);
     const auto cutoffHz = hz < 20.0f ? 20.0f : std::min (hz, nyquistGuardHz);
 

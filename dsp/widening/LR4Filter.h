@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <juce_dsp/juce_dsp.h>
 
 namespace corvane
@@ -55,7 +56,10 @@ private:
         return y;
     }
 
+    void design (float hz) noexcept;
+
     double sampleRate = 48000.0;
+    float designedCutoffHz = std::numeric_limits<float>::quiet_NaN(); // as asked, before clamping; none yet
     Section section;
     std::array<State, 2> states{};
 };

@@ -4,6 +4,7 @@
 #include "CorrelationGuard.h"
 #include "GuitarBandSplitter.h"
 #include "LR4HighPass.h"
+#include "MidSideLoop.h"
 #include "TransientDetector.h"
 #include "WidenerControls.h"
 
@@ -39,7 +40,7 @@ public:
     /** Clears everything, the presence attack detector too. Real-time safe. */
     void reset() noexcept;
 
-    /** Widens the block in place (see forEachMidSide), advancing every control by one step per
+    /** Widens the block in place (see forEachMidSideChunk), advancing every control by one step per
         sample. Real-time safe. */
     void process (juce::AudioBuffer<float>& buffer, WidenerControls& controls, TransientDetector& midTransient,
                   CorrelationGuard& guard) noexcept;
@@ -48,6 +49,17 @@ public:
     const GuitarBandSplitter& getSplitter() const noexcept { return splitter; }
 
 private:
+    void processChunk (MidSideChunk& chunk, TransientDetector& midTransient, CorrelationGuard& guard, float steadyWidth,
+                       float steadyAirGain) noexcept;
+    void splitMid (const MidSideChunk& chunk, ChunkSamples& body, ChunkSamples& presence, ChunkSamples& air) noexcept;
+    void detectAttacks (const MidSideChunk& chunk, const ChunkSamples& presence, TransientDetector& midTransient,
+                        ChunkSamples& midHold, ChunkSamples& exciteGain) noexcept;
+    static void modulationDepths (const MidSideChunk& chunk, ChunkLanes& modDepths) noexcept;
+    static void synthesiseSide (MidSideChunk& chunk, const ChunkLanes& branches, const ChunkSamples& midHold,
+                                const ChunkSamples& exciteGain, ChunkSamples& synth) noexcept;
+    static void liftAir (MidSideChunk& chunk, const ChunkSamples& air, float steadyWidth, float steadyAirGain) noexcept;
+    static void guardSide (MidSideChunk& chunk, const ChunkSamples& synth, CorrelationGuard& guard) noexcept;
+
     GuitarBandSplitter splitter;
     LR4HighPass airHighPass;
     BranchDecorrelator decorrelator;

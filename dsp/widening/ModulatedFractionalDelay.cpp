@@ -1,36 +1,51 @@
 #include "ModulatedFractionalDelay.h"
 
-#include <cmath>
-
 namespace corvane
 {
 void ModulatedFractionalDelay::prepare (double newSampleRate, const Phases& startPhases) noexcept
 {
     sampleRate = newSampleRate;
-    resetPhase = startPhases;
-    for (const auto quality : {Quality::Live, Quality::Studio})
-    {
-        const auto step = radiansPerSecond (quality) / sampleRate;
-        rotations[(size_t) quality] = {std::cos (step), std::sin (step)};
-    }
+    modulation.prepare (sampleRate, startPhases);
     reset();
 }
 
 void ModulatedFractionalDelay::reset() noexcept
 {
-    buffer.fill (BranchLanes{});
+    memory.fill (BranchLanes{});
     writeIndex = 0;
-    phase = resetPhase;
-    samplesUntilResync = 0; // the next sample takes the exact sine of its phase
+    modulation.reset();
 }
 
-void ModulatedFractionalDelay::resync() noexcept
+void ModulatedFractionalDelay::process (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay,
+                                        int numSamples) noexcept
 {
-    for (size_t lane = 0; lane < phase.size(); ++lane)
+    // The read positions depend only on the modulation, so they are worked out for the whole
+    // chunk first, away from the memory traffic of writing and reading.
+    ChunkPositions positions;
+    readPositions (modDepths, quality, baseDelay, numSamples, positions);
+    if (quality == Quality::Studio)
+        writeAndRead<Interpolation::cubic> (lanes, positions, numSamples);
+    else
+        writeAndRead<Interpolation::linear> (lanes, positions, numSamples);
+}
+
+void ModulatedFractionalDelay::readPositions (const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples,
+                                              ChunkPositions& positions) noexcept
+{
+    modulation.run (quality, numSamples, [&] (int n, const DelayModulation::Pairs& sine) noexcept
+                    { positions[(size_t) n] = readPosition ((writeIndex + n) & mask, modDepths[(size_t) n], baseDelay, sine); });
+}
+
+template <ModulatedFractionalDelay::Interpolation interpolation>
+void ModulatedFractionalDelay::writeAndRead (ChunkLanes& lanes, const ChunkPositions& positions, int numSamples) noexcept
+{
+    auto index = writeIndex;
+    for (size_t n = 0; n < (size_t) numSamples; ++n)
     {
-        sinPhase[lane] = std::sin (phase[lane]);
-        cosPhase[lane] = std::cos (phase[lane]);
+        write (index, lanes[n]);
+        index = (index + 1) & mask;
+        lanes[n] = read<interpolation> (positions[n]);
     }
-    samplesUntilResync = resyncInterval;
+    writeIndex = index;
 }
 } // namespace corvane

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "BranchLanes.h"
+#include "DelayModulation.h"
 #include "Quality.h"
-#include <algorithm>
+#include "WidenerChunk.h"
 #include <array>
 #include <cstddef>
 
@@ -20,7 +21,7 @@ public:
     /** Shortest and longest delay in samples; the longest leaves room for the cubic's extra points. */
     static constexpr double minDelaySamples = 1.0, maxDelaySamples = 2044.0;
     /** Start phase of each lane's modulation, in radians. */
-    using Phases = std::array<double, numBranches>;
+    using Phases = DelayModulation::Phases;
 
     /** Sets the rate in Hz and each lane's start phase in radians, then clears. Real-time safe. */
     void prepare (double newSampleRate, const Phases& startPhases) noexcept;
@@ -31,123 +32,123 @@ public:
         0.08 ms x the lane's modulation sine, clamped to [1, 2044] samples. Real-time safe. */
     BranchLanes process (BranchLanes input, BranchLanes modDepth, Quality quality, BranchLanes baseDelay) noexcept
     {
-        buffer[(size_t) writeIndex] = input;
-        advancePhase (quality);
-
-        std::array<int, numBranches> index;
-        BranchLanes fraction;
-        for (int lane = 0; lane < numBranches; ++lane)
-        {
-            auto delaySamples = sampleRate * 0.00032 * baseDelay[lane] + modDepth[lane] * 0.00008 * sampleRate * sinPhase[(size_t) lane];
-            delaySamples = std::clamp (delaySamples, minDelaySamples, maxDelaySamples);
-
-            // The longest delay is shorter than the buffer, so one wrap brings the position into range.
-            auto readPosition = writeIndex - delaySamples;
-            if (readPosition < 0.0)
-                readPosition += bufferSize;
-            index[(size_t) lane] = (int) readPosition;
-            fraction[lane] = (float) (readPosition - index[(size_t) lane]);
-        }
-
+        modulation.advance (quality);
+        const auto position = readPosition (writeIndex, modDepth, baseDelay, modulation.getSine());
+        write (writeIndex, input);
         writeIndex = (writeIndex + 1) & mask;
-        return quality == Quality::Studio ? readCubic (index, fraction) : readLinear (index, fraction);
+        return quality == Quality::Studio ? read<Interpolation::cubic> (position) : read<Interpolation::linear> (position);
     }
+
+    /** The same for the first numSamples samples of a chunk, in place, each with its own lane of
+        modDepths. Real-time safe. */
+    void process (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples) noexcept;
 
 private:
-    using Indices = std::array<int, numBranches>;
-    using Doubles = std::array<double, numBranches>;
+    using DoublePair = DelayModulation::DoublePair;
+    using FloatPair = float __attribute__ ((vector_size (8)));
+    using IntPair = int __attribute__ ((vector_size (8)));
+    using LaneInts = int __attribute__ ((vector_size (16)));
 
-    static constexpr int mask = bufferSize - 1;
-    static constexpr double twoPi = 6.283185307179586;
-    // Modulation rates in rad/s: 2 pi x 0.071 Hz for Studio, 2 pi x 0.053 Hz for Live.
-    static constexpr double studioRadiansPerSecond = 0.4461061568097506;
-    static constexpr double liveRadiansPerSecond = 0.33300882128051806;
-
-    // The sine of the phase comes from a rotating phasor, re-anchored to the exact sine of the
-    // phase every resyncInterval samples: within 1e-12 of calling sin per sample, at a fraction
-    // of the cost.
-    static constexpr int resyncInterval = 4096;
-    struct Rotation
+    /** Where one sample's four reads fall: the sample before each read position, unwrapped, and
+        the fraction of the way to the next. */
+    struct ReadPosition
     {
-        double cosStep = 1.0, sinStep = 0.0;
+        LaneInts index;
+        BranchLanes fraction;
+    };
+    using ChunkPositions = std::array<ReadPosition, maxChunkSamples>;
+
+    enum class Interpolation
+    {
+        linear,
+        cubic
     };
 
-    static double radiansPerSecond (Quality quality) noexcept
+    static constexpr int mask = bufferSize - 1;
+    /** The memory repeats its first samples after its end, so that the four points of a read
+        always follow one another, whatever the position. */
+    static constexpr int wrapTaps = 3;
+
+    // In double precision, as one scalar delay line computes it.
+    DoublePair readPositionOfPair (int writeIndexOfSample, DoublePair modDepth, DoublePair baseDelay, DoublePair sine) const noexcept
     {
-        return quality == Quality::Studio ? studioRadiansPerSecond : liveRadiansPerSecond;
+        auto delaySamples = sampleRate * 0.00032 * baseDelay + modDepth * 0.00008 * sampleRate * sine;
+        const auto shortest = DoublePair{minDelaySamples, minDelaySamples}, longest = DoublePair{maxDelaySamples, maxDelaySamples};
+        delaySamples = delaySamples < shortest ? shortest : (longest < delaySamples ? longest : delaySamples);
+
+        // The longest delay is shorter than the buffer, so one wrap brings the position into range.
+        const auto position = (double) writeIndexOfSample - delaySamples;
+        return position < 0.0 ? position + (double) bufferSize : position;
     }
 
-    void advancePhase (Quality quality) noexcept
-    {
-        const auto step = radiansPerSecond (quality) / sampleRate;
-        for (auto& lanePhase : phase)
-        {
-            lanePhase += step;
-            if (lanePhase >= twoPi)
-                lanePhase -= twoPi;
-        }
+    static DoublePair bodyPair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 0, 1), DoublePair); }
+    static DoublePair presencePair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 2, 3), DoublePair); }
 
-        if (--samplesUntilResync > 0)
+    ReadPosition readPosition (int writeIndexOfSample, BranchLanes modDepth, BranchLanes baseDelay, const DelayModulation::Pairs& sine) const noexcept
+    {
+        const auto body = readPositionOfPair (writeIndexOfSample, bodyPair (modDepth), bodyPair (baseDelay), sine[0]);
+        const auto presence = readPositionOfPair (writeIndexOfSample, presencePair (modDepth), presencePair (baseDelay), sine[1]);
+        const auto bodyIndex = __builtin_convertvector(body, IntPair);
+        const auto presenceIndex = __builtin_convertvector(presence, IntPair);
+        const auto bodyFraction = __builtin_convertvector(body - __builtin_convertvector(bodyIndex, DoublePair), FloatPair);
+        const auto presenceFraction = __builtin_convertvector(presence - __builtin_convertvector(presenceIndex, DoublePair), FloatPair);
+        return {__builtin_shufflevector (bodyIndex, presenceIndex, 0, 1, 2, 3),
+                __builtin_shufflevector (bodyFraction, presenceFraction, 0, 1, 2, 3)};
+    }
+
+    void write (int index, BranchLanes input) noexcept
+    {
+        memory[(size_t) index] = input;
+        if (index < wrapTaps)
+            memory[(size_t) (index + bufferSize)] = input;
+    }
+
+    /** The four points around each lane's read position, one vector per point: the ones before,
+        at, after and two after the read index. */
+    struct Taps
+    {
+        BranchLanes before, at, after, twoAfter;
+    };
+
+    // Each point is a load of one float from a whole sample written as one store, which the
+    // processor forwards even while the store is in flight: reads one sample behind the write
+    // never wait for it. The mask keeps every read inside the memory whatever the position.
+    Taps tapsAround (LaneInts index) const noexcept
+    {
+        std::array<const BranchLanes*, numBranches> first;
+        for (size_t lane = 0; lane < (size_t) numBranches; ++lane)
+            first[lane] = &memory[(size_t) ((index[lane] + mask) & mask)];
+        const auto tap = [&first] (size_t offset) noexcept
+        { return BranchLanes{first[0][offset][0], first[1][offset][1], first[2][offset][2], first[3][offset][3]}; };
+        return {tap (0), tap (1), tap (2), tap (3)};
+    }
+
+    template <Interpolation interpolation>
+    BranchLanes read (const ReadPosition& position) const noexcept
+    {
+        const auto taps = tapsAround (position.index);
+        const auto fraction = position.fraction;
+        if constexpr (interpolation == Interpolation::cubic)
         {
-            const auto& r = rotations[(size_t) quality];
-            for (size_t lane = 0; lane < (size_t) numBranches; ++lane)
-            {
-                const auto nextSin = sinPhase[lane] * r.cosStep + cosPhase[lane] * r.sinStep;
-                cosPhase[lane] = cosPhase[lane] * r.cosStep - sinPhase[lane] * r.sinStep;
-                sinPhase[lane] = nextSin;
-            }
+            // Catmull-Rom through the four points.
+            const auto c1 = 0.5f * (taps.after - taps.before);
+            const auto c2 = taps.before - 2.5f * taps.at + 2.0f * taps.after - 0.5f * taps.twoAfter;
+            const auto c3 = 0.5f * (taps.twoAfter - taps.before) + 1.5f * (taps.at - taps.after);
+            return ((c3 * fraction + c2) * fraction + c1) * fraction + taps.at;
         }
         else
         {
-            resync();
+            return taps.at + fraction * (taps.after - taps.at);
         }
     }
 
-    void resync() noexcept;
+    void readPositions (const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples, ChunkPositions& positions) noexcept;
+    template <Interpolation interpolation>
+    void writeAndRead (ChunkLanes& lanes, const ChunkPositions& positions, int numSamples) noexcept;
 
-    // The mask keeps every read inside the buffer whatever the position.
-    float at (int index, int lane) const noexcept { return buffer[(size_t) (index & mask)][lane]; }
-
-    template <typename Fill>
-    static BranchLanes gather (Fill&& fill) noexcept
-    {
-        BranchLanes values;
-        for (int lane = 0; lane < numBranches; ++lane)
-            values[lane] = fill (lane);
-        return values;
-    }
-
-    BranchLanes readLinear (const Indices& index, BranchLanes fraction) const noexcept
-    {
-        const auto y0 = gather ([&] (int lane)
-                                { return at (index[(size_t) lane], lane); });
-        const auto y1 = gather ([&] (int lane)
-                                { return at (index[(size_t) lane] + 1, lane); });
-        return y0 + fraction * (y1 - y0);
-    }
-
-    BranchLanes readCubic (const Indices& index, BranchLanes fraction) const noexcept
-    {
-        const auto ym1 = gather ([&] (int lane)
-                                 { return at (index[(size_t) lane] + mask, lane); });
-        const auto y0 = gather ([&] (int lane)
-                                { return at (index[(size_t) lane], lane); });
-        const auto y1 = gather ([&] (int lane)
-                                { return at (index[(size_t) lane] + 1, lane); });
-        const auto y2 = gather ([&] (int lane)
-                                { return at (index[(size_t) lane] + 2, lane); });
-        const auto c1 = 0.5f * (y1 - ym1);
-        const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-        return ((c3 * fraction + c2) * fraction + c1) * fraction + y0;
-    }
-
-    std::array<BranchLanes, bufferSize> buffer{};
+    std::array<BranchLanes, bufferSize + wrapTaps> memory{};
     int writeIndex = 0;
     double sampleRate = 48000.0;
-    Doubles phase{}, resetPhase{};     // radians, 0 <= phase < 2 pi
-    std::array<Rotation, 2> rotations; // one per quality, indexed by Quality
-    Doubles sinPhase{}, cosPhase{};
-    int samplesUntilResync = 0;
+    DelayModulation modulation;
 };
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "WidenerControls.h"
 
+#include <algorithm>
+
 namespace corvane
 {
 namespace
@@ -16,6 +18,18 @@ void setTarget (WidenerControls::Smoothed& smoothed, float target) noexcept
         return;
 #endif
     smoothed.setTargetValue (target);
+}
+
+// A control at rest (the usual case) fills its chunk without stepping sample by sample.
+void nextValues (WidenerControls::Smoothed& smoothed, ChunkSamples& values, int numSamples) noexcept
+{
+    if (!smoothed.isSmoothing())
+    {
+        std::fill_n (values.begin(), numSamples, smoothed.getTargetValue());
+        return;
+    }
+    for (int n = 0; n < numSamples; ++n)
+        values[(size_t) n] = smoothed.getNextValue();
 }
 } // namespace
 
@@ -45,6 +59,18 @@ void WidenerControls::setTargets (const WidenerSettings& settings) noexcept
 {
     forEach (settings, [] (Smoothed& smoothed, float value)
              { setTarget (smoothed, value); });
+}
+
+void WidenerControls::advance (ChunkValues& values, int numSamples) noexcept
+{
+    nextValues (width, values.width, numSamples);
+    nextValues (depth, values.depth, numSamples);
+    nextValues (bodyWidth, values.bodyWidth, numSamples);
+    nextValues (presenceWidth, values.presenceWidth, numSamples);
+    nextValues (transientProtect, values.transientProtect, numSamples);
+    nextValues (motion, values.motion, numSamples);
+    nextValues (monoSafety, values.monoSafety, numSamples);
+    nextValues (trimGain, values.trimGain, numSamples);
 }
 
 void WidenerControls::jumpToBypass() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WidenerChunk.h"
 #include "WidenerSettings.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -19,6 +20,15 @@ public:
     void setTargets (const WidenerSettings& settings) noexcept;
     /** Jumps the width to 0 and the trim to unity, so that widening fades in when it resumes. */
     void jumpToBypass() noexcept;
+
+    /** The values of every per-sample control at each sample of a chunk. */
+    struct ChunkValues
+    {
+        ChunkSamples width, depth, bodyWidth, presenceWidth, transientProtect, motion, monoSafety, trimGain;
+    };
+    /** Advances every control but the low-mono cutoff by numSamples (at most maxChunkSamples) steps
+        and writes the value of each step: exactly what a getNextValue per sample returns. Real-time safe. */
+    void advance (ChunkValues& values, int numSamples) noexcept;
 
     /** Linear output gain of a trim in dB; -100 dB or less is silence. */
     static float trimDbToGain (float trimDb) noexcept { return juce::Decibels::decibelsToGain (trimDb); }
