@@ -93,6 +93,17 @@ struct HostedPluginTest : ::testing::TestWithParam<const char*>
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
+    // The latency the host sees once its message thread has handled the plug-in's report: a VST3
+    // host learns of a new latency there. Waits up to two seconds for the expected value, so that a
+    // busy machine cannot turn a slow message loop into a failure.
+    static int settledLatency (juce::AudioPluginInstance& plugin, int expected)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+        while (plugin.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return plugin.getLatencySamples();
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         manager.addDefaultFormats();
@@ -229,7 +240,7 @@ TEST_P (HostedPluginTest, LatencyIsStableAcrossReactivationAndFollowsQuality)
     set (*plugin, "Resonance Suppress", 0.6f);
     runSilence (*plugin);
     runSilence (*plugin);
-    EXPECT_EQ (plugin->getLatencySamples(), 1024);
+    EXPECT_EQ (settledLatency (*plugin, 1024), 1024);
 
     for (int activation = 0; activation < 3; ++activation)
     {
@@ -240,13 +251,13 @@ TEST_P (HostedPluginTest, LatencyIsStableAcrossReactivationAndFollowsQuality)
             EXPECT_EQ (plugin->getLatencySamples(), 1024) << "right after re-activation " << activation;
         }
         runSilence (*plugin);
-        EXPECT_EQ (plugin->getLatencySamples(), 1024) << "running after re-activation " << activation;
+        EXPECT_EQ (settledLatency (*plugin, 1024), 1024) << "running after re-activation " << activation;
     }
 
     set (*plugin, "Quality", 1.0f);
     runSilence (*plugin);
     runSilence (*plugin);
-    EXPECT_EQ (plugin->getLatencySamples(), 2048);
+    EXPECT_EQ (settledLatency (*plugin, 2048), 2048);
     plugin->releaseResources();
 }
 
@@ -269,8 +280,7 @@ TEST_P (HostedPluginTest, BypassWhileEngagedIsTheInputDelayedByTheLatency)
         run (*plugin, buffer);
         if (block < 4)
             continue; // the switches are in place after the first run; the delay line has filled after two more blocks
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        ASSERT_EQ (plugin->getLatencySamples(), 1024);
+        ASSERT_EQ (settledLatency (*plugin, 1024), 1024);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
             {
@@ -350,7 +360,7 @@ TEST_P (HostedPluginTest, HostReadsTheRestoredValuesOfEveryParameter)
         EXPECT_NEAR (restored->getValue(), parameter->getValue(), 1e-6f) << name;
     }
     // A Studio session runs at the Studio frame size from its first blocks.
-    EXPECT_EQ (reloaded->getLatencySamples(), 2048);
+    EXPECT_EQ (settledLatency (*reloaded, 2048), 2048);
 }
 
 // Nothing inside the loaded plug-in binary (our code or the framework's wrapper) touches the heap
