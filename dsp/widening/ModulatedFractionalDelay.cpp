@@ -16,36 +16,36 @@ void ModulatedFractionalDelay::reset() noexcept
     modulation.reset();
 }
 
+namespace
+{
+#if defined(__x86_64__) || defined(__i386__)
+// Checked once at load time, never in the audio thread.
+const bool hasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+#endif
+} // namespace
+
 void ModulatedFractionalDelay::process (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay,
                                         int numSamples) noexcept
 {
-    // The read positions depend only on the modulation, so they are worked out for the whole
-    // chunk first, away from the memory traffic of writing and reading.
-    ChunkPositions positions;
-    readPositions (modDepths, quality, baseDelay, numSamples, positions);
-    if (quality == Quality::Studio)
-        writeAndRead<Interpolation::cubic> (lanes, positions, numSamples);
-    else
-        writeAndRead<Interpolation::linear> (lanes, positions, numSamples);
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2)
+        return processOnAvx2 (lanes, modDepths, quality, baseDelay, numSamples);
+#endif
+    processChunk (lanes, modDepths, quality, baseDelay, numSamples);
 }
 
-void ModulatedFractionalDelay::readPositions (const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples,
-                                              ChunkPositions& positions) noexcept
+#if defined(__x86_64__) || defined(__i386__)
+// The same code built for AVX2, where the read positions take half the instructions. Fused
+// multiply-add is a separate target and stays off, so every lane rounds as on the baseline.
+__attribute__ ((target ("avx2"))) void ModulatedFractionalDelay::processOnAvx2 (ChunkLanes& lanes, const ChunkLanes& modDepths,
+                                                                               Quality quality, BranchLanes baseDelay,
+                                                                               int numSamples) noexcept
 {
-    modulation.run (quality, numSamples, [&] (int n, const DelayModulation::Pairs& sine) noexcept
-                    { positions[(size_t) n] = readPosition ((writeIndex + n) & mask, modDepths[(size_t) n], baseDelay, sine); });
+    processChunk (lanes, modDepths, quality, baseDelay, numSamples);
 }
-
-template <ModulatedFractionalDelay::Interpolation interpolation>
-void ModulatedFractionalDelay::writeAndRead (ChunkLanes& lanes, const ChunkPositions& positions, int numSamples) noexcept
-{
-    auto index = writeIndex;
-    for (size_t n = 0; n < (size_t) numSamples; ++n)
-    {
-        write (index, lanes[n]);
-        index = (index + 1) & mask;
-        lanes[n] = read<interpolation> (positions[n]);
-    }
-    writeIndex = index;
-}
+#endif
 } // namespace corvane

@@ -44,9 +44,6 @@ public:
     void process (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples) noexcept;
 
 private:
-    using DoublePair = DelayModulation::DoublePair;
-    using FloatPair = float __attribute__ ((vector_size (8)));
-    using IntPair = int __attribute__ ((vector_size (8)));
     using LaneInts = int __attribute__ ((vector_size (16)));
 
     /** Where one sample's four reads fall: the sample before each read position, unwrapped, and
@@ -69,31 +66,29 @@ private:
         always follow one another, whatever the position. */
     static constexpr int wrapTaps = 3;
 
-    // In double precision, as one scalar delay line computes it.
-    DoublePair readPositionOfPair (int writeIndexOfSample, DoublePair modDepth, DoublePair baseDelay, DoublePair sine) const noexcept
+    /** All four lanes in doubles: one AVX register where the chunk runs on AVX2, two SSE2
+        registers on the baseline. Only ever a local, never passed by value, so both builds agree
+        on how it is handed around. */
+    using DoubleLanes = double __attribute__ ((vector_size (32)));
+
+    // In double precision, as one scalar delay line computes it, all four lanes at once: the
+    // conversions between double, int and float are most of the work, and four lanes take one
+    // instruction each on AVX.
+    ReadPosition readPosition (int writeIndexOfSample, BranchLanes modDepth, BranchLanes baseDelay, const DelayModulation::Pairs& sine) const noexcept
     {
-        auto delaySamples = sampleRate * 0.00032 * baseDelay + modDepth * 0.00008 * sampleRate * sine;
-        const auto shortest = DoublePair{minDelaySamples, minDelaySamples}, longest = DoublePair{maxDelaySamples, maxDelaySamples};
+        const auto sines = __builtin_shufflevector (sine[0], sine[1], 0, 1, 2, 3);
+        const auto depths = __builtin_convertvector(modDepth, DoubleLanes);
+        const auto bases = __builtin_convertvector(baseDelay, DoubleLanes);
+        auto delaySamples = sampleRate * 0.00032 * bases + depths * 0.00008 * sampleRate * sines;
+        const auto shortest = DoubleLanes{} + minDelaySamples, longest = DoubleLanes{} + maxDelaySamples;
         delaySamples = delaySamples < shortest ? shortest : (longest < delaySamples ? longest : delaySamples);
 
         // The longest delay is shorter than the buffer, so one wrap brings the position into range.
-        const auto position = (double) writeIndexOfSample - delaySamples;
-        return position < 0.0 ? position + (double) bufferSize : position;
-    }
+        auto position = (double) writeIndexOfSample - delaySamples;
+        position = position < 0.0 ? position + (double) bufferSize : position;
 
-    static DoublePair bodyPair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 0, 1), DoublePair); }
-    static DoublePair presencePair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 2, 3), DoublePair); }
-
-    ReadPosition readPosition (int writeIndexOfSample, BranchLanes modDepth, BranchLanes baseDelay, const DelayModulation::Pairs& sine) const noexcept
-    {
-        const auto body = readPositionOfPair (writeIndexOfSample, bodyPair (modDepth), bodyPair (baseDelay), sine[0]);
-        const auto presence = readPositionOfPair (writeIndexOfSample, presencePair (modDepth), presencePair (baseDelay), sine[1]);
-        const auto bodyIndex = __builtin_convertvector(body, IntPair);
-        const auto presenceIndex = __builtin_convertvector(presence, IntPair);
-        const auto bodyFraction = __builtin_convertvector(body - __builtin_convertvector(bodyIndex, DoublePair), FloatPair);
-        const auto presenceFraction = __builtin_convertvector(presence - __builtin_convertvector(presenceIndex, DoublePair), FloatPair);
-        return {__builtin_shufflevector (bodyIndex, presenceIndex, 0, 1, 2, 3),
-                __builtin_shufflevector (bodyFraction, presenceFraction, 0, 1, 2, 3)};
+        const auto index = __builtin_convertvector(position, LaneInts);
+        return {index, __builtin_convertvector(position - __builtin_convertvector(index, DoubleLanes), BranchLanes)};
     }
 
     void write (int index, BranchLanes input) noexcept
@@ -142,9 +137,37 @@ private:
         }
     }
 
-    void readPositions (const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples, ChunkPositions& positions) noexcept;
+    // Inlined into each instruction-set build below, with everything it calls.
+    __attribute__ ((always_inline)) void processChunk (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality,
+                                                       BranchLanes baseDelay, int numSamples) noexcept
+    {
+        // The read positions depend only on the modulation, so they are worked out for the whole
+        // chunk first, away from the memory traffic of writing and reading.
+        ChunkPositions positions;
+        modulation.run (quality, numSamples, [&] (int n, const DelayModulation::Pairs& sine) noexcept
+                        { positions[(size_t) n] = readPosition ((writeIndex + n) & mask, modDepths[(size_t) n], baseDelay, sine); });
+        if (quality == Quality::Studio)
+            writeAndRead<Interpolation::cubic> (lanes, positions, numSamples);
+        else
+            writeAndRead<Interpolation::linear> (lanes, positions, numSamples);
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    void processOnAvx2 (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples) noexcept;
+#endif
+
     template <Interpolation interpolation>
-    void writeAndRead (ChunkLanes& lanes, const ChunkPositions& positions, int numSamples) noexcept;
+    __attribute__ ((always_inline)) void writeAndRead (ChunkLanes& lanes, const ChunkPositions& positions, int numSamples) noexcept
+    {
+        auto index = writeIndex;
+        for (size_t n = 0; n < (size_t) numSamples; ++n)
+        {
+            write (index, lanes[n]);
+            index = (index + 1) & mask;
+            lanes[n] = read<interpolation> (positions[n]);
+        }
+        writeIndex = index;
+    }
+
 
     std::array<BranchLanes, bufferSize + wrapTaps> memory{};
     int writeIndex = 0;
