@@ -35,7 +35,7 @@ void ModulatedFractionalDelay::process (ChunkLanes& lanes, const ChunkLanes& mod
     if (hasAvx2)
         return processOnAvx2 (lanes, modDepths, quality, baseDelay, numSamples);
 #endif
-    processChunk (lanes, modDepths, quality, baseDelay, numSamples);
+    processChunk<false> (lanes, modDepths, quality, baseDelay, numSamples);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -45,7 +45,7 @@ __attribute__ ((target ("avx2"))) void ModulatedFractionalDelay::processOnAvx2 (
                                                                                Quality quality, BranchLanes baseDelay,
                                                                                int numSamples) noexcept
 {
-    processChunk (lanes, modDepths, quality, baseDelay, numSamples);
+    processChunk<true> (lanes, modDepths, quality, baseDelay, numSamples);
 }
 #endif
 } // namespace corvane

@@ -33,7 +33,7 @@ public:
     BranchLanes process (BranchLanes input, BranchLanes modDepth, Quality quality, BranchLanes baseDelay) noexcept
     {
         modulation.advance (quality);
-        const auto position = readPosition (writeIndex, modDepth, baseDelay, modulation.getSine());
+        const auto position = readPositionInPairs (writeIndex, modDepth, baseDelay, modulation.getSine());
         write (writeIndex, input);
         writeIndex = (writeIndex + 1) & mask;
         return quality == Quality::Studio ? read<Interpolation::cubic> (position) : read<Interpolation::linear> (position);
@@ -44,6 +44,9 @@ public:
     void process (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality, BranchLanes baseDelay, int numSamples) noexcept;
 
 private:
+    using DoublePair = DelayModulation::DoublePair;
+    using FloatPair = float __attribute__ ((vector_size (8)));
+    using IntPair = int __attribute__ ((vector_size (8)));
     using LaneInts = int __attribute__ ((vector_size (16)));
 
     /** Where one sample's four reads fall: the sample before each read position, unwrapped, and
@@ -66,15 +69,41 @@ private:
         always follow one another, whatever the position. */
     static constexpr int wrapTaps = 3;
 
-    /** All four lanes in doubles: one AVX register where the chunk runs on AVX2, two SSE2
-        registers on the baseline. Only ever a local, never passed by value, so both builds agree
-        on how it is handed around. */
+    // In double precision, as one scalar delay line computes it, a pair of lanes at a time: what
+    // baseline SSE2 holds in one register.
+    DoublePair readPositionOfPair (int writeIndexOfSample, DoublePair modDepth, DoublePair baseDelay, DoublePair sine) const noexcept
+    {
+        auto delaySamples = sampleRate * 0.00032 * baseDelay + modDepth * 0.00008 * sampleRate * sine;
+        const auto shortest = DoublePair{minDelaySamples, minDelaySamples}, longest = DoublePair{maxDelaySamples, maxDelaySamples};
+        delaySamples = delaySamples < shortest ? shortest : (longest < delaySamples ? longest : delaySamples);
+
+        // The longest delay is shorter than the buffer, so one wrap brings the position into range.
+        const auto position = (double) writeIndexOfSample - delaySamples;
+        return position < 0.0 ? position + (double) bufferSize : position;
+    }
+
+    static DoublePair bodyPair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 0, 1), DoublePair); }
+    static DoublePair presencePair (BranchLanes x) noexcept { return __builtin_convertvector(__builtin_shufflevector (x, x, 2, 3), DoublePair); }
+
+    ReadPosition readPositionInPairs (int writeIndexOfSample, BranchLanes modDepth, BranchLanes baseDelay, const DelayModulation::Pairs& sine) const noexcept
+    {
+        const auto body = readPositionOfPair (writeIndexOfSample, bodyPair (modDepth), bodyPair (baseDelay), sine[0]);
+        const auto presence = readPositionOfPair (writeIndexOfSample, presencePair (modDepth), presencePair (baseDelay), sine[1]);
+        const auto bodyIndex = __builtin_convertvector(body, IntPair);
+        const auto presenceIndex = __builtin_convertvector(presence, IntPair);
+        const auto bodyFraction = __builtin_convertvector(body - __builtin_convertvector(bodyIndex, DoublePair), FloatPair);
+        const auto presenceFraction = __builtin_convertvector(presence - __builtin_convertvector(presenceIndex, DoublePair), FloatPair);
+        return {__builtin_shufflevector (bodyIndex, presenceIndex, 0, 1, 2, 3),
+                __builtin_shufflevector (bodyFraction, presenceFraction, 0, 1, 2, 3)};
+    }
+
+    /** All four lanes in doubles, one AVX register. Only ever a local, never passed by value. */
     using DoubleLanes = double __attribute__ ((vector_size (32)));
 
-    // In double precision, as one scalar delay line computes it, all four lanes at once: the
-    // conversions between double, int and float are most of the work, and four lanes take one
-    // instruction each on AVX.
-    ReadPosition readPosition (int writeIndexOfSample, BranchLanes modDepth, BranchLanes baseDelay, const DelayModulation::Pairs& sine) const noexcept
+    // The same, all four lanes at once, for code built for AVX2: the conversions between double,
+    // int and float are most of the work, and four lanes take one instruction each. Split into
+    // pairs on SSE2 these vectors make slow code, hence the two versions.
+    __attribute__ ((always_inline)) ReadPosition readPositionInOneRegister (int writeIndexOfSample, BranchLanes modDepth, BranchLanes baseDelay, const DelayModulation::Pairs& sine) const noexcept
     {
         const auto sines = __builtin_shufflevector (sine[0], sine[1], 0, 1, 2, 3);
         const auto depths = __builtin_convertvector(modDepth, DoubleLanes);
@@ -138,6 +167,7 @@ private:
     }
 
     // Inlined into each instruction-set build below, with everything it calls.
+    template <bool inOneRegister>
     __attribute__ ((always_inline)) void processChunk (ChunkLanes& lanes, const ChunkLanes& modDepths, Quality quality,
                                                        BranchLanes baseDelay, int numSamples) noexcept
     {
@@ -145,7 +175,14 @@ private:
         // chunk first, away from the memory traffic of writing and reading.
         ChunkPositions positions;
         modulation.run (quality, numSamples, [&] (int n, const DelayModulation::Pairs& sine) noexcept
-                        { positions[(size_t) n] = readPosition ((writeIndex + n) & mask, modDepths[(size_t) n], baseDelay, sine); });
+                        {
+                            const auto modDepth = modDepths[(size_t) n];
+                            const auto index = (writeIndex + n) & mask;
+                            if constexpr (inOneRegister)
+                                positions[(size_t) n] = readPositionInOneRegister (index, modDepth, baseDelay, sine);
+                            else
+                                positions[(size_t) n] = readPositionInPairs (index, modDepth, baseDelay, sine);
+                        });
         if (quality == Quality::Studio)
             writeAndRead<Interpolation::cubic> (lanes, positions, numSamples);
         else
