@@ -42,8 +42,8 @@ void ModulatedFractionalDelay::process (ChunkLanes& lanes, const ChunkLanes& mod
 // The same code built for AVX2, where the read positions take half the instructions. Fused
 // multiply-add is a separate target and stays off, so every lane rounds as on the baseline.
 __attribute__ ((target ("avx2"))) void ModulatedFractionalDelay::processOnAvx2 (ChunkLanes& lanes, const ChunkLanes& modDepths,
-                                                                               Quality quality, BranchLanes baseDelay,
-                                                                               int numSamples) noexcept
+                                                                                Quality quality, BranchLanes baseDelay,
+                                                                                int numSamples) noexcept
 {
     processChunk<true> (lanes, modDepths, quality, baseDelay, numSamples);
 }

@@ -181,8 +181,7 @@ private:
                             if constexpr (inOneRegister)
                                 positions[(size_t) n] = readPositionInOneRegister (index, modDepth, baseDelay, sine);
                             else
-                                positions[(size_t) n] = readPositionInPairs (index, modDepth, baseDelay, sine);
-                        });
+                                positions[(size_t) n] = readPositionInPairs (index, modDepth, baseDelay, sine); });
         if (quality == Quality::Studio)
             writeAndRead<Interpolation::cubic> (lanes, positions, numSamples);
         else
@@ -204,7 +203,6 @@ private:
         }
         writeIndex = index;
     }
-
 
     std::array<BranchLanes, bufferSize + wrapTaps> memory{};
     int writeIndex = 0;
