@@ -107,7 +107,7 @@ void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     // Engaged at once from the current settings: a host that re-activates the plug-in to pick up a
     // new latency must read the same figure again, or it would re-activate it for ever.
     const auto switches = readBlockSwitches();
-    suppressorQuality = switches.studio ? studioIndex : liveIndex;
+    suppressorQuality.store (switches.studio ? studioIndex : liveIndex, std::memory_order_relaxed);
     suppressorActive.store (switches.suppressionOn, std::memory_order_relaxed);
     dryDelay.restart (suppressionLatency());
     setLatencySamples (switches.suppressionOn ? suppressionLatency() : 0);
@@ -167,17 +167,14 @@ void CorvaneAudioProcessor::applyStageSwitches (const BlockSwitches& switches) n
 {
     const auto quality = switches.studio ? studioIndex : liveIndex;
     const auto wasOn = suppressorActive.load (std::memory_order_relaxed);
-    if (switches.suppressionOn == wasOn && (quality == suppressorQuality || ! wasOn))
-    {
-        suppressorQuality = quality;
+    const auto qualityChanged = suppressorQuality.exchange (quality, std::memory_order_relaxed) != quality;
+    if (switches.suppressionOn == wasOn && (! qualityChanged || ! wasOn))
         return;
-    }
 
     // Discrete switches clear the state they affect: the suppressor restarts from silence at its
     // frame size, and the dry ring with it, so the two stay aligned.
-    suppressorQuality = quality;
     suppressorActive.store (switches.suppressionOn, std::memory_order_relaxed);
-    suppressors[(size_t) suppressorQuality].reset();
+    suppressors[(size_t) quality].reset();
     dryDelay.restart (suppressionLatency());
     setLatencySamples (switches.suppressionOn ? suppressionLatency() : 0);
 }
@@ -189,7 +186,7 @@ bool CorvaneAudioProcessor::isDeltaPlaying (const BlockSwitches& switches, bool 
 
 int CorvaneAudioProcessor::suppressionLatency() const noexcept
 {
-    return suppressors[(size_t) suppressorQuality].getLatencySamples();
+    return suppressors[(size_t) suppressorQuality.load (std::memory_order_relaxed)].getLatencySamples();
 }
 
 void CorvaneAudioProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer) const noexcept
@@ -215,7 +212,7 @@ void CorvaneAudioProcessor::runSuppressionStage (juce::AudioBuffer<float>& buffe
     // Fed whether or not delta or bypass listen now, so either can start mid-stream in step.
     dryDelay.push (buffer);
 
-    auto& suppressor = suppressors[(size_t) suppressorQuality];
+    auto& suppressor = suppressors[(size_t) suppressorQuality.load (std::memory_order_relaxed)];
     suppressor.setSettings (controls.suppressorSettings (switches.resonanceAmount, switches.harshnessAmount));
     suppressor.process (buffer);
 
@@ -306,5 +303,5 @@ bool CorvaneAudioProcessor::isSuppressorActive() const noexcept
 
 float CorvaneAudioProcessor::latestReductionDb (int channel) const noexcept
 {
-    return suppressors[(size_t) suppressorQuality].getLatestReductionDb (channel);
+    return suppressors[(size_t) suppressorQuality.load (std::memory_order_relaxed)].getLatestReductionDb (channel);
 }

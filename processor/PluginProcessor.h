@@ -102,7 +102,7 @@ private:
     // One suppressor per quality (Live, Studio), both prepared, so that a quality change is a
     // switch at a block boundary rather than an allocation on the audio thread.
     std::array<resonance::ResonanceSuppressor, 2> suppressors;
-    int suppressorQuality = 0; // index of the suppressor that runs
+    std::atomic<int> suppressorQuality { 0 }; // index of the suppressor that runs; the meters read it from any thread
     std::atomic<bool> suppressorActive { false };
     DryDelayLine dryDelay;
     bool widenerFedDelta = false; // the widener's input is the delta monitor's, not the processed signal
