@@ -67,18 +67,11 @@ void AdaptiveWidenerMode::processChunk (MidSideChunk& chunk, TransientDetector& 
 void AdaptiveWidenerMode::splitMid (const MidSideChunk& chunk, TransientDetector& midTransient, ChunkSamples& body,
                                     ChunkSamples& presence, ChunkSamples& midHold) noexcept
 {
-    // Local copies keep the filter and detector states in registers for the whole chunk.
-    auto chunkSplitter = splitter;
+    // Both branches split the same mid with identical crossovers, so one split serves both. A local
+    // copy keeps the detector's state in registers for the whole chunk.
     auto detector = midTransient;
-    for (size_t n = 0; n < (size_t) chunk.numSamples; ++n)
-    {
-        // Both branches split the same mid with identical crossovers, so one split serves both.
-        const auto bands = chunkSplitter.split (chunk.mid[n]);
-        body[n] = bands.body;
-        presence[n] = bands.presence;
-        midHold[n] = detector.stepHeld (std::abs (chunk.mid[n]), AdaptiveTuning::midTransientOffset);
-    }
-    splitter = chunkSplitter;
+    splitter.splitChunk (chunk.mid, chunk.numSamples, body, presence, [&] (size_t n) noexcept
+                         { midHold[n] = detector.stepHeld (std::abs (chunk.mid[n]), AdaptiveTuning::midTransientOffset); });
     midTransient = detector;
 }
 

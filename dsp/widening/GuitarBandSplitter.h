@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LR4LowPass.h"
+#include "WidenerChunk.h"
 
 namespace corvane
 {
@@ -33,6 +34,26 @@ public:
         const auto rest = x - low;
         const auto body = bodySplit.processSample (rest);
         return {low, body, rest - body};
+    }
+
+    /** Splits the first numSamples of a chunk into its body and presence bands (the low band is
+        what stays mono, so no widener needs it), calling alongside (n) for each sample in the same
+        loop: a caller's own recurrence then overlaps the crossovers' instead of waiting for them.
+        Real-time safe. */
+    template <typename AlongsideStep>
+    void splitChunk (const ChunkSamples& input, int numSamples, ChunkSamples& body, ChunkSamples& presence,
+                     AlongsideStep&& alongside) noexcept
+    {
+        // A local copy keeps both crossovers' states in registers for the whole chunk.
+        auto crossovers = *this;
+        for (size_t n = 0; n < (size_t) numSamples; ++n)
+        {
+            const auto bands = crossovers.split (input[n]);
+            body[n] = bands.body;
+            presence[n] = bands.presence;
+            alongside (n);
+        }
+        *this = crossovers;
     }
 
     /** Low-mono crossover; its owner retunes it with setCutoff once per block. */

@@ -76,18 +76,11 @@ void LegacyWidenerMode::processChunk (MidSideChunk& chunk, TransientDetector& mi
 
 void LegacyWidenerMode::splitMid (const MidSideChunk& chunk, ChunkSamples& body, ChunkSamples& presence, ChunkSamples& air) noexcept
 {
-    // Local copies keep the filter states in registers for the whole chunk.
-    auto chunkSplitter = splitter;
+    // Both branches split the same mid with identical crossovers, so one split serves both. A local
+    // copy keeps the air filter's state in registers for the whole chunk.
     auto airFilter = airHighPass;
-    for (size_t n = 0; n < (size_t) chunk.numSamples; ++n)
-    {
-        // Both branches split the same mid with identical crossovers, so one split serves both.
-        const auto bands = chunkSplitter.split (chunk.mid[n]);
-        body[n] = bands.body;
-        presence[n] = bands.presence;
-        air[n] = airFilter.processSample (chunk.mid[n]);
-    }
-    splitter = chunkSplitter;
+    splitter.splitChunk (chunk.mid, chunk.numSamples, body, presence, [&] (size_t n) noexcept
+                         { air[n] = airFilter.processSample (chunk.mid[n]); });
     airHighPass = airFilter;
 }
 
