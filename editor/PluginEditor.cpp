@@ -65,7 +65,7 @@ void CorvaneAudioProcessorEditor::buildHeader (CorvaneAudioProcessor& p)
                 LookAndFeel::textDim, juce::Justification::centredLeft);
     addAndMakeVisible (makerLabel);
 
-    styleLabel (versionLabel, "v0.1.15", Face::barlowCondensedLight, 12.0f, LookAndFeel::textDim,
+    styleLabel (versionLabel, juce::String ("v") + CorvaneAudioProcessor::versionString, Face::barlowCondensedLight, 12.0f, LookAndFeel::textDim,
                 juce::Justification::centredRight);
     addAndMakeVisible (versionLabel);
 

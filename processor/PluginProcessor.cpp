@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/SavedStateReader.h"
 
@@ -46,6 +47,8 @@ void addOverrideSwitches (Layout& layout, const std::array<const char*, N>& base
         addBool (layout, juce::String (baseId) + ParameterIds::manualSuffix, juce::String (baseId) + " Manual Override");
 }
 } // namespace
+
+const char* const CorvaneAudioProcessor::versionString = CORVANE_VERSION;
 
 CorvaneAudioProcessor::CorvaneAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -258,10 +261,24 @@ juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor()
 
 bool CorvaneAudioProcessor::hasEditor() const { return true; }
 
-int CorvaneAudioProcessor::getNumPrograms() { return 1; }
-int CorvaneAudioProcessor::getCurrentProgram() { return 0; }
-void CorvaneAudioProcessor::setCurrentProgram (int) {}
-const juce::String CorvaneAudioProcessor::getProgramName (int) { return {}; }
+int CorvaneAudioProcessor::getNumPrograms() { return (int) FactoryPresets::all().size(); }
+int CorvaneAudioProcessor::getCurrentProgram() { return currentProgram; }
+
+void CorvaneAudioProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+        return;
+    currentProgram = index;
+    FactoryPresets::apply (FactoryPresets::all()[(size_t) index], *this);
+}
+
+const juce::String CorvaneAudioProcessor::getProgramName (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+        return {};
+    return FactoryPresets::all()[(size_t) index].name;
+}
+
 void CorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -274,8 +291,23 @@ void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto restored = SavedStateReader::read (data, sizeInBytes, parameters);
-    if (restored.isValid())
-        parameters.replaceState (restored);
+    if (! restored.isValid())
+        return;
+    parameters.replaceState (restored);
+    alignNormalisedValuesWithRawValues();
+}
+
+void CorvaneAudioProcessor::alignNormalisedValuesWithRawValues()
+{
+    // Restoring a value only moves a parameter whose raw value changes. A switch that a host left at
+    // 0.36 already reads raw 0 (off), so a state with it off would leave the host showing 0.36.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto exact = ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->paramID)->load());
+            if (ranged->getValue() != exact)
+                ranged->setValueNotifyingHost (exact);
+        }
 }
 
 bool CorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

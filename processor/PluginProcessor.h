@@ -47,15 +47,16 @@ public:
     /** True: the plug-in has its own window. */
     bool hasEditor() const override;
 
-    /** One unnamed program; the program calls accept any index and change nothing. */
+    /** The factory presets, offered to hosts as programs. */
     int getNumPrograms() override;
-    /** Always 0. */
+    /** The program chosen last, 0 before any. */
     int getCurrentProgram() override;
-    /** Ignores the index. */
+    /** Sets every parameter exactly as the factory preset does; an index out of range changes
+        nothing. Message thread. */
     void setCurrentProgram (int index) override;
-    /** An empty name for any index. */
+    /** The factory preset's name, empty for an index out of range. */
     const juce::String getProgramName (int index) override;
-    /** Ignores the new name. */
+    /** Ignores the new name: the factory presets keep theirs. */
     void changeProgramName (int index, const juce::String& newName) override;
 
     /** Writes the parameter values as a binary XML blob. Message thread. */
@@ -74,6 +75,9 @@ public:
     bool isSuppressorActive() const noexcept;
     /** The largest reduction, in dB (0 or more), in the latest frame of a channel. Any thread, lock-free. */
     float latestReductionDb (int channel) const noexcept;
+
+    /** The release, as hosts and the editor show it. */
+    static const char* const versionString;
 
     /** Every parameter and its state tree; the editor attaches its controls here. */
     juce::AudioProcessorValueTreeState parameters;
@@ -97,6 +101,7 @@ private:
     void runSuppressionStage (juce::AudioBuffer<float>& buffer, const BlockSwitches& switches);
     void replaceWithDelta (juce::AudioBuffer<float>& buffer) const noexcept;
     void replaceWithDelayedDry (juce::AudioBuffer<float>& buffer) const noexcept;
+    void alignNormalisedValuesWithRawValues();
 
     corvane::CorvaneWidener widener;
     // One suppressor per quality (Live, Studio), both prepared, so that a quality change is a
@@ -108,6 +113,7 @@ private:
     bool widenerFedDelta = false; // the widener's input is the delta monitor's, not the processed signal
     double lastGoodSampleRate = 44100.0;
     ControlMapping controls { parameters };
+    int currentProgram = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)
 };

@@ -147,3 +147,41 @@ TEST (FactoryPresetsTest, EveryPresetRendersDistinctlyAndSafely)
             EXPECT_GT (rmsDb (difference (renders[a], renders[b])) - rmsDb (bothChannels (renders[a])), -30.0)
                 << presets[a].name << " sounds like " << presets[b].name;
 }
+
+// Hosts list the presets as the plug-in's programs: one per preset, named as its file, and choosing
+// one sets every parameter exactly as the file does, however the host had set them. An index out of
+// range changes nothing.
+TEST (FactoryPresetsTest, ProgramsAreThePresetsAndChoosingOneLoadsItsFile)
+{
+    CorvaneAudioProcessor processor;
+    const auto& presets = FactoryPresets::all();
+    ASSERT_EQ (processor.getNumPrograms(), (int) presets.size());
+    for (int index = 0; index < processor.getNumPrograms(); ++index)
+    {
+        const auto& preset = presets[(size_t) index];
+        SCOPED_TRACE (preset.name);
+        EXPECT_EQ (processor.getProgramName (index) + FactoryPresets::fileExtension, FactoryPresets::fileNameFor (preset));
+
+        CorvaneAudioProcessor fromFile;
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (presetFolder.getChildFile (FactoryPresets::fileNameFor (preset)).loadFileAsData (saved));
+        fromFile.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        moveEveryParameterFromItsDefault (processor);
+        processor.setCurrentProgram (index);
+        EXPECT_EQ (processor.getCurrentProgram(), index);
+        EXPECT_EQ (valuesOf (processor), valuesOf (fromFile));
+        for (auto* parameter : processor.getParameters())
+            EXPECT_EQ (parameter->getValue(), fromFile.getParameters()[parameter->getParameterIndex()]->getValue())
+                << parameter->getName (100);
+    }
+
+    const auto before = valuesOf (processor);
+    for (const auto outOfRange : { -1, processor.getNumPrograms(), 1000 })
+    {
+        processor.setCurrentProgram (outOfRange);
+        EXPECT_EQ (processor.getProgramName (outOfRange), juce::String());
+    }
+    EXPECT_EQ (valuesOf (processor), before);
+    EXPECT_EQ (processor.getCurrentProgram(), processor.getNumPrograms() - 1);
+}

@@ -39,15 +39,20 @@ TEST_P (HostedInstalledPluginTest, HostFindsLoadsAndRunsTheInstalledPlugin)
     ASSERT_NE (format, nullptr);
 
     // Only the format object that scanned a folder can instantiate from it, as in a host's scanner.
-    const auto identifiers = format->searchPathsForPlugins (juce::FileSearchPath (searchDir), true, false);
-    ASSERT_EQ (identifiers.size(), 1) << identifiers.joinIntoString (", ");
+    // A musician's machine holds other plug-ins too (an LV2 host also scans the system's folders),
+    // so ours is picked out by its URI or its name, never by counting.
     juce::OwnedArray<juce::PluginDescription> found;
-    format->findAllTypesForFile (found, identifiers[0]);
-    ASSERT_EQ (found.size(), 1);
-    EXPECT_EQ (found[0]->name, "Corvane");
+    for (const auto& identifier : format->searchPathsForPlugins (juce::FileSearchPath (searchDir), true, false))
+        if (juce::String (GetParam().formatName) != "LV2" || identifier == CORVANE_LV2_URI)
+            format->findAllTypesForFile (found, identifier);
+    const juce::PluginDescription* ours = nullptr;
+    for (const auto* description : found)
+        if (description->name == "Corvane")
+            ours = description;
+    ASSERT_NE (ours, nullptr) << "Corvane not found in " << searchDir;
 
     juce::String error;
-    auto plugin = manager.createPluginInstance (*found[0], sampleRate, blockSize, error);
+    auto plugin = manager.createPluginInstance (*ours, sampleRate, blockSize, error);
     ASSERT_NE (plugin, nullptr) << error;
     plugin->prepareToPlay (sampleRate, blockSize);
 

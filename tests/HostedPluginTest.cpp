@@ -36,10 +36,14 @@ std::unique_ptr<juce::PluginDescription> findPlugin (juce::AudioPluginFormat& fo
     return found.isEmpty() ? nullptr : std::make_unique<juce::PluginDescription> (*found[0]);
 }
 
-// JUCE's LV2 host shows the plug-in's lv2:enabled port as one more, host-side "Bypass" parameter.
+// Parameters of the host's own making: JUCE's LV2 host shows the lv2:enabled port as "Bypass" (the
+// plug-in's bypass in LV2, which has no bypass control port of its own), and a VST3 plug-in with
+// programs shows its program list as a "Program" parameter.
 bool isHostSideParameter (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter* parameter)
 {
-    return plugin.getPluginDescription().pluginFormatName == "LV2" && parameter == plugin.getBypassParameter();
+    if (plugin.getPluginDescription().pluginFormatName == "LV2")
+        return parameter == plugin.getBypassParameter();
+    return parameter->getName (100) == "Program";
 }
 
 // The plug-in's own parameter with this name.
@@ -134,9 +138,10 @@ TEST_P (HostedPluginTest, FindsStereoBusesAndAllParameters)
     int ownParameters = 0;
     for (auto* p : plugin->getParameters())
         ownParameters += isHostSideParameter (*plugin, p) ? 0 : 1;
-    EXPECT_EQ (ownParameters, 42);
+    EXPECT_EQ (ownParameters, isLv2() ? 41 : 42);
+    ASSERT_NE (plugin->getBypassParameter(), nullptr);
 
-    for (const auto* name : { "Bypass", "Width", "Widener Mode", "Low Mono Frequency", "Output Trim",
+    for (const auto* name : { "Width", "Widener Mode", "Low Mono Frequency", "Output Trim",
                               "Resonance Suppress", "Harshness High", "outputTrim Manual Override",
                               "harshnessHighHz Manual Override" })
         EXPECT_NE (parameterNamed (*plugin, name), nullptr) << name;
@@ -363,6 +368,52 @@ TEST_P (HostedPluginTest, HostReadsTheRestoredValuesOfEveryParameter)
     EXPECT_EQ (settledLatency (*reloaded, 2048), 2048);
 }
 
+// A host that moved every parameter to any value, then restores a saved state, reads back exactly
+// what a fresh instance reads after restoring it: a switch reads 0 or 1 again, never the 0.36 the
+// host had left it at.
+TEST_P (HostedPluginTest, RestoringAStateSetsEveryValueTheHostReads)
+{
+    auto plugin = load();
+    auto fresh = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (fresh, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    fresh->prepareToPlay (sampleRate, blockSize);
+    juce::Random random (11);
+    const auto randomise = [&]
+    {
+        for (auto* parameter : plugin->getParameters())
+            if (! isHostSideParameter (*plugin, parameter))
+                parameter->setValueNotifyingHost (random.nextFloat());
+        runSilence (*plugin);
+    };
+
+    randomise();
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    randomise();
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+    for (auto* instance : { plugin.get(), fresh.get() })
+    {
+        runSilence (*instance);
+        runSilence (*instance);
+    }
+
+    for (auto* parameter : plugin->getParameters())
+    {
+        if (isHostSideParameter (*plugin, parameter))
+            continue;
+        const auto expected = fresh->getParameters()[parameter->getParameterIndex()]->getValue();
+        EXPECT_EQ (parameter->getValue(), expected) << parameter->getName (100);
+        // An LV2 host owns its control ports' values; JUCE's host keeps whatever it wrote there.
+        if (parameter->isBoolean() && ! isLv2())
+        {
+            EXPECT_TRUE (expected == 0.0f || expected == 1.0f) << parameter->getName (100);
+        }
+    }
+}
+
 // Nothing inside the loaded plug-in binary (our code or the framework's wrapper) touches the heap
 // on the audio thread while it processes, across switches and at odd block sizes. The count covers
 // the host's own side too, so the message loop runs between blocks as a host's message thread
@@ -382,13 +433,14 @@ TEST_P (HostedPluginTest, ProcessingAllocatesNothingInsideTheHostedBinary)
     runSilence (*plugin);
 
     juce::Random random (4);
-    const char* switches[] = { "Widener Mode", "Resonance Delta Monitor", "Bypass", "Width" };
+    const char* switches[] = { "Widener Mode", "Resonance Delta Monitor", "Width" };
     long allocations = 0;
     for (int block = 0; block < 120; ++block)
     {
         if (block % 10 == 5)
         {
-            auto* parameter = parameterNamed (*plugin, switches[random.nextInt ((int) std::size (switches))]);
+            const auto pick = random.nextInt ((int) std::size (switches) + 1);
+            auto* parameter = pick < (int) std::size (switches) ? parameterNamed (*plugin, switches[pick]) : plugin->getBypassParameter();
             parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
         }
         auto buffer = noiseBlock (random, 1 + 2 * random.nextInt (blockSize / 2));

@@ -37,9 +37,11 @@ check_layout()
     [ "$size" = "0000010000000100" ] || fail "the icon is not a 256 x 256 PNG"
 }
 
+# An LV2 host also scans ~/.lv2, where the user may keep another Corvane under the same URI: the
+# host runs with the install's home (or an empty one), so that it finds the copy under test.
 check_hosts_load()
 {
-    CORVANE_VST3_SEARCH_DIR="$1" CORVANE_LV2_SEARCH_DIR="$2" \
+    HOME="$3" CORVANE_VST3_SEARCH_DIR="$1" CORVANE_LV2_SEARCH_DIR="$2" \
         "$host_tests" --gtest_filter='*HostedInstalledPluginTest*' >"$scratch/host.log" 2>&1 \
         || { cat "$scratch/host.log"; fail "a host could not load the plug-ins installed in $1 and $2"; }
     grep -q "SKIPPED" "$scratch/host.log" && fail "installed plug-in test skipped"
@@ -57,7 +59,7 @@ mkdir "$home"
 check_layout "$home/.vst3" "$home/.lv2" "$home/.local/bin" "$home/.local/share"
 grep -qx "Exec=\"$home/.local/bin/corvane\"" "$home/.local/share/applications/corvane.desktop" \
     || fail "desktop entry does not start the installed app"
-check_hosts_load "$home/.vst3" "$home/.lv2"
+check_hosts_load "$home/.vst3" "$home/.lv2" "$home"
 
 # The installed renderer reads an installed factory preset.
 HOME="$home" "$home/.local/bin/corvane-render" --state "$home/.local/share/corvane/presets/Tame Harsh High-Gain.corvane" \
@@ -82,7 +84,8 @@ prefix="$scratch/prefix"
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 check_layout "$prefix/lib/vst3" "$prefix/lib/lv2" "$prefix/bin" "$prefix/share"
 grep -qx "Exec=corvane" "$prefix/share/applications/corvane.desktop" || fail "packaged desktop entry should start corvane from PATH"
-check_hosts_load "$prefix/lib/vst3" "$prefix/lib/lv2"
+mkdir "$scratch/empty-home"
+check_hosts_load "$prefix/lib/vst3" "$prefix/lib/lv2" "$scratch/empty-home"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "install, host load and uninstall: all good"

@@ -175,7 +175,7 @@ TEST_F (EditorFixture, LabelsContrastWithTheFaceBehindThem)
 TEST_F (EditorFixture, TextsAndProperties)
 {
     EXPECT_EQ (text (maker), Editor::withLetterSpacing ("CORVANE AUDIO WORKS"));
-    EXPECT_EQ (text (version), "v0.1.15");
+    EXPECT_EQ (text (version), "v" + juce::String (CORVANE_VERSION));
     EXPECT_EQ (text (title), "CORVANE");
     EXPECT_EQ (text (widthMin), "0%\nFOCUSED");
     EXPECT_EQ (text (widthMid), "100%\nWIDE");

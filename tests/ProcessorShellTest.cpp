@@ -45,12 +45,6 @@ TEST (ProcessorShellTest, FixedAnswersToTheHost)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    processor.setCurrentProgram (3);
-    processor.changeProgramName (0, "ignored");
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (5), juce::String());
     EXPECT_EQ (processor.getBypassParameter(), processor.parameters.getParameter ("bypass"));
     EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
     EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);

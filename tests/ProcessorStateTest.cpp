@@ -143,6 +143,36 @@ TEST (ProcessorStateTest, SaveChangeRestoreBringsBackEveryValueByteExact)
     EXPECT_EQ (stateOf (other), saved);
 }
 
+// A host reads back exactly the state's normalised values, whatever it set before: 0 or 1 for a
+// switch (a switch left at 0.36 by the host is already off, and must also read 0), the choice's
+// position for a choice.
+TEST (ProcessorStateTest, RestoreSetsEveryNormalisedValueExactly)
+{
+    juce::Random random (7);
+    for (int round = 0; round < 20; ++round)
+    {
+        CorvaneAudioProcessor processor;
+        randomiseAll (processor, random);
+        const auto saved = stateOf (processor);
+        // What the state holds, as the host's normalised values.
+        std::vector<float> expected;
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ASSERT_NE (ranged, nullptr);
+            expected.push_back (ranged->convertTo0to1 (processor.parameters.getRawParameterValue (ranged->paramID)->load()));
+        }
+
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        for (auto* parameter : processor.getParameters())
+            EXPECT_EQ (parameter->getValue(), expected[(size_t) parameter->getParameterIndex()])
+                << parameter->getName (100) << ", round " << round;
+    }
+}
+
 TEST (ProcessorStateTest, RootTagIsMatchedIgnoringCase)
 {
     CorvaneAudioProcessor processor;
