@@ -28,7 +28,7 @@ juce::String faderText (double value)
 /** Hands the trim to the knob: with the override off the processing would derive the trim itself. */
 void switchOutputTrimToManual (juce::AudioProcessorValueTreeState& parameters)
 {
-    auto* manual = parameters.getParameter (juce::String (ParameterIds::outputTrim) + ParameterIds::manualSuffix);
+    auto* manual = parameters.getParameter (ParameterIds::outputTrimManual);
     if (manual == nullptr || manual->getValue() >= 0.5f)
         return;
     manual->beginChangeGesture();

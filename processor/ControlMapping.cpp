@@ -1,7 +1,7 @@
 #include "processor/ControlMapping.h"
 
 #include "dsp/Smoothing.h"
-#include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 
@@ -55,8 +55,15 @@ ControlMapping::ControlMapping (const juce::AudioProcessorValueTreeState& parame
 }
 
 ControlMapping::OverridableSetting::OverridableSetting (const juce::AudioProcessorValueTreeState& parameters, const char* detailId)
-    : detail (parameters, detailId), overrideSwitch (parameters, juce::String (detailId) + ParameterIds::manualSuffix)
+    : detail (parameters, detailId), overrideSwitch (parameters, overrideIdOf (detailId))
 {
+}
+
+juce::String ControlMapping::OverridableSetting::overrideIdOf (const char* detailId)
+{
+    const auto* spec = ParameterTable::find (detailId);
+    jassert (spec != nullptr && ! spec->overrideId.empty());
+    return spec != nullptr ? juce::String (spec->overrideId.data(), spec->overrideId.size()) : juce::String();
 }
 
 void ControlMapping::writeWidenerSettings (corvane::CorvaneWidener::Settings& settings) const noexcept

@@ -45,6 +45,7 @@ private:
         OverridableSetting (const juce::AudioProcessorValueTreeState& parameters, const char* detailId);
         /** The detail parameter's value when its override switch is on, else the automatic value. */
         float valueOr (float automatic) const noexcept { return overrideSwitch.isOn() ? detail.raw() : automatic; }
+        static juce::String overrideIdOf (const char* detailId);
 
         ParameterReader detail, overrideSwitch;
     };

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
-
 /** The parameter IDs: the names by which the host, the saved state, the audio path and the editor
-    address every parameter. Plain C strings so that they can be used at compile time. */
+    address every parameter. Plain C strings so that they can be used at compile time. Every other
+    fact of a parameter is in ParameterTable.h. */
 namespace ParameterIds
 {
 inline constexpr const char* bypass = "bypass";
@@ -32,20 +31,22 @@ inline constexpr const char* harshnessHighHz = "harshnessHighHz";
 inline constexpr const char* resonanceDeltaMonitor = "resonanceDeltaMonitor";
 inline constexpr const char* resonanceBypass = "resonanceBypass";
 
-/** Appended to a detail parameter's ID to form the ID of its override switch. */
-inline constexpr const char* manualSuffix = "Manual";
-
-/** Detail controls of the widener that have an override switch, in host order. */
-inline constexpr std::array<const char*, 8> widenerManualParameterIds {
-    depth, lowMono, bodyWidth, presenceWidth, transientProtect, motion, monoSafety, outputTrim
-};
-
-/** Detail controls of the suppressor that have an override switch, in host order. */
-inline constexpr std::array<const char*, 9> suppressorManualParameterIds {
-    resonanceSensitivity, resonanceSharpness, resonanceAttack, resonanceRelease, resonanceMaxReduction,
-    harshnessSensitivity, harshnessMaxReduction, harshnessLowHz, harshnessHighHz
-};
-
-/** Total number of parameters the host sees. */
-inline constexpr int count = 25 + (int) widenerManualParameterIds.size() + (int) suppressorManualParameterIds.size();
+// The override switches: a detail's ID followed by "Manual".
+inline constexpr const char* depthManual = "depthManual";
+inline constexpr const char* lowMonoManual = "lowMonoManual";
+inline constexpr const char* bodyWidthManual = "bodyWidthManual";
+inline constexpr const char* presenceWidthManual = "presenceWidthManual";
+inline constexpr const char* transientProtectManual = "transientProtectManual";
+inline constexpr const char* motionManual = "motionManual";
+inline constexpr const char* monoSafetyManual = "monoSafetyManual";
+inline constexpr const char* outputTrimManual = "outputTrimManual";
+inline constexpr const char* resonanceSensitivityManual = "resonanceSensitivityManual";
+inline constexpr const char* resonanceSharpnessManual = "resonanceSharpnessManual";
+inline constexpr const char* resonanceAttackManual = "resonanceAttackManual";
+inline constexpr const char* resonanceReleaseManual = "resonanceReleaseManual";
+inline constexpr const char* resonanceMaxReductionManual = "resonanceMaxReductionManual";
+inline constexpr const char* harshnessSensitivityManual = "harshnessSensitivityManual";
+inline constexpr const char* harshnessMaxReductionManual = "harshnessMaxReductionManual";
+inline constexpr const char* harshnessLowHzManual = "harshnessLowHzManual";
+inline constexpr const char* harshnessHighHzManual = "harshnessHighHzManual";
 } // namespace ParameterIds

@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 #include "processor/SavedStateReader.h"
 
 namespace
@@ -14,37 +15,27 @@ constexpr int liveIndex = 0, studioIndex = 1;
 // +120 dBFS: far beyond any real signal, yet low enough that no square or transform sum downstream overflows.
 constexpr float maxInputMagnitude = 1.0e6f;
 
-using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
-
-void addFloat (Layout& layout, const char* id, const char* name, juce::NormalisableRange<float> range,
-               float defaultValue, const char* label = "")
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterTable::Spec& spec)
 {
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id }, name, range, defaultValue, juce::AudioParameterFloatAttributes().withLabel (label)));
-}
-
-void addUnitFloat (Layout& layout, const char* id, const char* name, float defaultValue)
-{
-    addFloat (layout, id, name, { 0.0f, 1.0f, 0.001f, 1.0f }, defaultValue);
-}
-
-void addBool (Layout& layout, const juce::String& id, const juce::String& name)
-{
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id }, name, false));
-}
-
-void addChoice (Layout& layout, const char* id, const char* name, const char* first, const char* second)
-{
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id }, name,
-                                                              juce::StringArray { first, second }, 0));
-}
-
-template <size_t N>
-void addOverrideSwitches (Layout& layout, const std::array<const char*, N>& baseIds)
-{
-    // The switch is named after the base ID, not the display name: hosts show e.g. "depth Manual Override".
-    for (const auto* baseId : baseIds)
-        addBool (layout, juce::String (baseId) + ParameterIds::manualSuffix, juce::String (baseId) + " Manual Override");
+    const juce::ParameterID id { juce::String (spec.id.data(), spec.id.size()) };
+    const juce::String name (spec.hostName.data(), spec.hostName.size());
+    switch (spec.kind)
+    {
+        case ParameterTable::Kind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue > 0.5f);
+        case ParameterTable::Kind::choice:
+        {
+            juce::StringArray choices;
+            for (const auto choice : spec.choices)
+                choices.add (juce::String (choice.data(), choice.size()));
+            return std::make_unique<juce::AudioParameterChoice> (id, name, choices, juce::roundToInt (spec.defaultValue));
+        }
+        case ParameterTable::Kind::continuous:
+            break;
+    }
+    return std::make_unique<juce::AudioParameterFloat> (
+        id, name, juce::NormalisableRange<float> { spec.start, spec.end, spec.interval, spec.skew }, spec.defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (juce::String (spec.unit.data(), spec.unit.size())));
 }
 } // namespace
 
@@ -62,35 +53,9 @@ CorvaneAudioProcessor::~CorvaneAudioProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::createParameterLayout()
 {
-    namespace id = ParameterIds;
-    Layout layout;
-    addBool (layout, id::bypass, "Bypass");
-    addUnitFloat (layout, id::width, "Width", 0.5f);
-    addChoice (layout, id::widenerMode, "Widener Mode", "Legacy", "Adaptive Side V2");
-    addUnitFloat (layout, id::depth, "Depth", 0.5f);
-    addFloat (layout, id::lowMono, "Low Mono Frequency", { 80.0f, 600.0f, 1.0f, 0.35f }, 300.0f, "Hz");
-    addUnitFloat (layout, id::bodyWidth, "Body Width", 0.5f);
-    addUnitFloat (layout, id::presenceWidth, "Presence Width", 0.7f);
-    addUnitFloat (layout, id::transientProtect, "Transient Protect", 0.6f);
-    addUnitFloat (layout, id::motion, "Motion", 0.25f);
-    addUnitFloat (layout, id::monoSafety, "Mono Safety", 0.7f);
-    addFloat (layout, id::outputTrim, "Output Trim", { -18.0f, 6.0f, 0.1f, 1.0f }, 0.0f, "dB");
-    addChoice (layout, id::quality, "Quality", "Live", "Studio");
-    addUnitFloat (layout, id::resonanceAmount, "Resonance Suppress", 0.0f);
-    addUnitFloat (layout, id::resonanceSensitivity, "Resonance Sensitivity", 0.5f);
-    addUnitFloat (layout, id::resonanceSharpness, "Resonance Sharpness", 0.5f);
-    addFloat (layout, id::resonanceAttack, "Resonance Attack", { 5.0f, 200.0f, 0.1f, 1.0f }, 50.0f, "ms");
-    addFloat (layout, id::resonanceRelease, "Resonance Release", { 20.0f, 500.0f, 0.1f, 1.0f }, 120.0f, "ms");
-    addFloat (layout, id::resonanceMaxReduction, "Resonance Max Reduction", { 0.0f, 24.0f, 0.1f, 1.0f }, 16.0f, "dB");
-    addUnitFloat (layout, id::harshnessAmount, "Harshness", 0.0f);
-    addUnitFloat (layout, id::harshnessSensitivity, "Harshness Sensitivity", 0.5f);
-    addFloat (layout, id::harshnessMaxReduction, "Harshness Max Reduction", { 0.0f, 24.0f, 0.1f, 1.0f }, 8.0f, "dB");
-    addFloat (layout, id::harshnessLowHz, "Harshness Low", { 200.0f, 6000.0f, 1.0f, 0.35f }, 700.0f, "Hz");
-    addFloat (layout, id::harshnessHighHz, "Harshness High", { 1000.0f, 20000.0f, 1.0f, 0.35f }, 20000.0f, "Hz");
-    addBool (layout, id::resonanceDeltaMonitor, "Resonance Delta Monitor");
-    addBool (layout, id::resonanceBypass, "Resonance Bypass");
-    addOverrideSwitches (layout, id::widenerManualParameterIds);
-    addOverrideSwitches (layout, id::suppressorManualParameterIds);
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& spec : ParameterTable::rows)
+        layout.add (makeParameter (spec));
     return layout;
 }
 

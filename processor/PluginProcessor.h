@@ -16,7 +16,7 @@ public:
     /** Destroys the members in reverse order; nothing else. */
     ~CorvaneAudioProcessor() override;
 
-    /** Builds the 42 parameters in host order. Reads no processor state. */
+    /** Builds every parameter of the parameter table, in host order. Reads no processor state. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     /** "Corvane", also the stand-alone app's name and window title. */

@@ -1,3 +1,4 @@
+#include "processor/ParameterTable.h"
 #include "tests/AllocationCounter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -146,6 +147,42 @@ TEST_P (HostedPluginTest, FindsStereoBusesAndAllParameters)
                               "harshnessHighHz Manual Override" })
         EXPECT_NE (parameterNamed (*plugin, name), nullptr) << name;
     EXPECT_NEAR (parameterNamed (*plugin, "Width")->getValue(), 0.5f, 1e-6f);
+}
+
+// What a host lists is the parameter table, in its order and with its names; a VST3 host also sees
+// each parameter's steps and where its default sits. (The LV2 ports' ranges and defaults are checked
+// in a host that reads them as written: JUCE's LV2 host maps every port linearly.)
+TEST_P (HostedPluginTest, HostSeesTheParameterTable)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    std::vector<juce::AudioProcessorParameter*> own;
+    for (auto* parameter : plugin->getParameters())
+        if (! isHostSideParameter (*plugin, parameter))
+            own.push_back (parameter);
+
+    size_t next = 0;
+    for (const auto& row : ParameterTable::rows)
+    {
+        SCOPED_TRACE (std::string (row.id));
+        if (isLv2() && row.id == ParameterIds::bypass)
+            continue; // the host's own bypass
+        ASSERT_LT (next, own.size());
+        auto* parameter = own[next++];
+        EXPECT_EQ (parameter->getName (100), juce::String (row.hostName.data(), row.hostName.size()));
+        if (isLv2())
+            continue;
+        using ParameterTable::Kind;
+        const auto defaultPosition = row.kind == Kind::continuous
+                                         ? juce::NormalisableRange<float> (row.start, row.end, row.interval, row.skew).convertTo0to1 (row.defaultValue)
+                                         : row.defaultValue;
+        EXPECT_NEAR (parameter->getDefaultValue(), defaultPosition, 1e-6f);
+        if (row.kind != Kind::continuous)
+        {
+            EXPECT_EQ (parameter->getNumSteps(), 2);
+        }
+    }
+    EXPECT_EQ (next, own.size());
 }
 
 TEST_P (HostedPluginTest, BypassedPluginReturnsItsInputBitExact)

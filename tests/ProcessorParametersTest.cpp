@@ -1,43 +1,10 @@
-#include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Expected
-{
-    const char* id;
-    const char* name;
-    float start, end, interval, skew, defaultValue;
-    const char* label;
-    double defaultNormalised; // where the host's slider sits at the default
-};
-
-// Every float parameter with its designed range, default and unit.
-const Expected floats[] = {
-    { "width", "Width", 0, 1, 0.001f, 1, 0.5f, "", 0.5 },
-    { "depth", "Depth", 0, 1, 0.001f, 1, 0.5f, "", 0.5 },
-    { "lowMono", "Low Mono Frequency", 80, 600, 1, 0.35f, 300, "Hz", 0.740 },
-    { "bodyWidth", "Body Width", 0, 1, 0.001f, 1, 0.5f, "", 0.5 },
-    { "presenceWidth", "Presence Width", 0, 1, 0.001f, 1, 0.7f, "", 0.7 },
-    { "transientProtect", "Transient Protect", 0, 1, 0.001f, 1, 0.6f, "", 0.6 },
-    { "motion", "Motion", 0, 1, 0.001f, 1, 0.25f, "", 0.25 },
-    { "monoSafety", "Mono Safety", 0, 1, 0.001f, 1, 0.7f, "", 0.7 },
-    { "outputTrim", "Output Trim", -18, 6, 0.1f, 1, 0, "dB", 0.75 },
-    { "resonanceAmount", "Resonance Suppress", 0, 1, 0.001f, 1, 0, "", 0.0 },
-    { "resonanceSensitivity", "Resonance Sensitivity", 0, 1, 0.001f, 1, 0.5f, "", 0.5 },
-    { "resonanceSharpness", "Resonance Sharpness", 0, 1, 0.001f, 1, 0.5f, "", 0.5 },
-    { "resonanceAttack", "Resonance Attack", 5, 200, 0.1f, 1, 50, "ms", 45.0 / 195.0 },
-    { "resonanceRelease", "Resonance Release", 20, 500, 0.1f, 1, 120, "ms", 100.0 / 480.0 },
-    { "resonanceMaxReduction", "Resonance Max Reduction", 0, 24, 0.1f, 1, 16, "dB", 16.0 / 24.0 },
-    { "harshnessAmount", "Harshness", 0, 1, 0.001f, 1, 0, "", 0.0 },
-    { "harshnessSensitivity", "Harshness Sensitivity", 0, 1, 0.001f, 1, 0.5f, "", 0.5 },
-    { "harshnessMaxReduction", "Harshness Max Reduction", 0, 24, 0.1f, 1, 8, "dB", 8.0 / 24.0 },
-    { "harshnessLowHz", "Harshness Low", 200, 6000, 1, 0.35f, 700, "Hz", 0.424 },
-    { "harshnessHighHz", "Harshness High", 1000, 20000, 1, 0.35f, 20000, "Hz", 1.0 },
-};
-
 struct ProcessorParametersTest : ::testing::Test
 {
     CorvaneAudioProcessor processor;
@@ -68,12 +35,11 @@ juce::StringArray expectedHostOrder()
 } // namespace
 
 // Hosts address parameters by index: the order and the IDs are part of every saved session.
-TEST_F (ProcessorParametersTest, HostSeesFortyTwoParametersInDesignedOrder)
+TEST_F (ProcessorParametersTest, HostSeesEveryParameterInTheSavedSessionsOrder)
 {
     const auto& params = processor.getParameters();
     const auto ids = expectedHostOrder();
-    ASSERT_EQ (params.size(), 42);
-    ASSERT_EQ (ParameterIds::count, 42);
+    ASSERT_EQ (params.size(), ids.size());
     for (int i = 0; i < params.size(); ++i)
     {
         auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[i]);
@@ -86,49 +52,50 @@ TEST_F (ProcessorParametersTest, HostSeesFortyTwoParametersInDesignedOrder)
     }
 }
 
-TEST_F (ProcessorParametersTest, FloatRangesDefaultsAndLabelsMatchTheDesign)
+// The host's view is built from the parameter table, row for row, and the table is consistent:
+// every detail's override switch is an off-by-default switch named after the detail's ID, and its
+// macro is a parameter.
+TEST_F (ProcessorParametersTest, EveryParameterIsItsTableRow)
 {
-    for (const auto& e : floats)
+    using ParameterTable::Kind;
+    const auto text = [] (std::string_view view) { return juce::String (view.data(), view.size()); };
+    ASSERT_EQ (processor.getParameters().size(), ParameterTable::count);
+    for (const auto& row : ParameterTable::rows)
     {
-        SCOPED_TRACE (e.id);
-        auto* p = dynamic_cast<juce::AudioParameterFloat*> (&parameter (e.id));
-        ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->getName (100), e.name);
-        EXPECT_EQ (p->getLabel(), e.label);
-        EXPECT_EQ (p->range.start, e.start);
-        EXPECT_EQ (p->range.end, e.end);
-        EXPECT_EQ (p->range.interval, e.interval);
-        EXPECT_EQ (p->range.skew, e.skew);
-        EXPECT_FALSE (p->range.symmetricSkew);
-        EXPECT_EQ (p->get(), e.defaultValue);
-        EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (p)->getDefaultValue(), e.defaultNormalised, 5e-4); // the design quotes three decimals
-    }
-}
-
-TEST_F (ProcessorParametersTest, BoolsChoicesAndOverrideSwitches)
-{
-    struct Choice { const char* id; const char* name; const char* first; const char* second; };
-    for (const auto& c : { Choice { "widenerMode", "Widener Mode", "Legacy", "Adaptive Side V2" },
-                           Choice { "quality", "Quality", "Live", "Studio" } })
-    {
-        auto* p = dynamic_cast<juce::AudioParameterChoice*> (&parameter (c.id));
-        ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->getName (100), c.name);
-        EXPECT_EQ (p->choices, juce::StringArray ({ c.first, c.second }));
-        EXPECT_EQ (p->getIndex(), 0);
-    }
-
-    for (const auto& [id, name] : { std::pair { "bypass", "Bypass" },
-                                    std::pair { "resonanceDeltaMonitor", "Resonance Delta Monitor" },
-                                    std::pair { "resonanceBypass", "Resonance Bypass" },
-                                    std::pair { "outputTrimManual", "outputTrim Manual Override" },
-                                    std::pair { "harshnessHighHzManual", "harshnessHighHz Manual Override" },
-                                    std::pair { "depthManual", "depth Manual Override" } })
-    {
-        auto* p = dynamic_cast<juce::AudioParameterBool*> (&parameter (id));
-        ASSERT_NE (p, nullptr) << id;
-        EXPECT_EQ (p->getName (100), name);
-        EXPECT_FALSE (p->get());
+        SCOPED_TRACE (text (row.id));
+        auto& p = parameter (text (row.id));
+        EXPECT_EQ (p.getParameterIndex(), (int) (&row - ParameterTable::rows.data()));
+        EXPECT_EQ (p.getName (100), text (row.hostName));
+        EXPECT_EQ (p.getLabel(), text (row.unit));
+        EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getDefaultValue()), row.defaultValue); // snapped to the interval
+        EXPECT_EQ (p.getNormalisableRange().start, row.start);
+        EXPECT_EQ (p.getNormalisableRange().end, row.kind == Kind::continuous ? row.end : (float) (p.getNumSteps() - 1));
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (&p) != nullptr, row.kind == Kind::toggle);
+        if (row.kind == Kind::continuous)
+        {
+            auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (&p);
+            ASSERT_NE (floatParameter, nullptr);
+            EXPECT_EQ (floatParameter->range.interval, row.interval);
+            EXPECT_EQ (floatParameter->range.skew, row.skew);
+            EXPECT_FALSE (floatParameter->range.symmetricSkew);
+        }
+        if (row.kind == Kind::choice)
+        {
+            auto* choiceParameter = dynamic_cast<juce::AudioParameterChoice*> (&p);
+            ASSERT_NE (choiceParameter, nullptr);
+            const juce::StringArray expected { text (row.choices[0]), text (row.choices[1]) };
+            EXPECT_EQ (choiceParameter->choices, expected);
+        }
+        if (! row.overrideId.empty())
+        {
+            const auto* overrideRow = ParameterTable::find (row.overrideId);
+            ASSERT_NE (overrideRow, nullptr);
+            EXPECT_EQ (overrideRow->kind, Kind::toggle);
+            EXPECT_EQ (overrideRow->defaultValue, 0.0f);
+            EXPECT_EQ (text (overrideRow->id), text (row.id) + "Manual");
+            EXPECT_EQ (text (overrideRow->hostName), text (row.id) + " Manual Override");
+            EXPECT_NE (ParameterTable::find (row.macroId), nullptr);
+        }
     }
 }
 
@@ -139,6 +106,11 @@ TEST_F (ProcessorParametersTest, ValueTextsAndIntervalSnapping)
     EXPECT_EQ (parameter ("outputTrim").getCurrentValueAsText(), "0.0");
     EXPECT_EQ (parameter ("quality").getCurrentValueAsText(), "Live");
     EXPECT_EQ (parameter ("bypass").getCurrentValueAsText(), "Off");
+
+    // Where a host's slider sits at the default: the skewed ranges put the low end first.
+    for (const auto& [id, position] : { std::pair { "lowMono", 0.740f }, std::pair { "harshnessLowHz", 0.424f },
+                                        std::pair { "harshnessHighHz", 1.0f }, std::pair { "outputTrim", 0.75f } })
+        EXPECT_NEAR (parameter (id).getDefaultValue(), position, 5e-4f) << id; // positions quoted to three decimals
 
     auto setRaw = [this] (const char* id, float value)
     {

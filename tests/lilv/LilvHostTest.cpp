@@ -1,4 +1,5 @@
 #include "processor/FactoryPresets.h"
+#include "processor/ParameterTable.h"
 #include "tests/lilv/LilvTestHost.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ float rawValue (const CorvaneAudioProcessor& processor, const juce::String& id)
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
-std::string unitFor (const juce::String& label)
+std::string unitFor (std::string_view label)
 {
     if (label == "Hz")
         return LV2_UNITS__hz;
@@ -88,19 +89,18 @@ struct LilvHostTest : ::testing::Test
 };
 } // namespace
 
-// The host's view of every parameter is the processor's own: ID as symbol, name, default, range,
-// switches as toggles, choices as enumerations with their names, units. The bypass is the host's
-// lv2:enabled port and nothing else. The release is the build's version.
-TEST_F (LilvHostTest, EveryParameterButBypassIsAControlPortWithTheProcessorsFacts)
+// The host's view of every parameter is its row of the parameter table: ID as symbol, name,
+// default, range, switches as toggles, choices as enumerations with their names, units, in table
+// order. The bypass is the host's lv2:enabled port and nothing else. The release is the build's.
+TEST_F (LilvHostTest, EveryParameterButBypassIsAControlPortWithItsTableFacts)
 {
-    CorvaneAudioProcessor reference;
+    using ParameterTable::Kind;
     int lastIndex = -1;
-    for (auto* parameter : reference.getParameters())
+    for (const auto& row : ParameterTable::rows)
     {
-        auto& param = ranged (parameter);
-        const auto symbol = param.paramID.toStdString();
+        const std::string symbol (row.id);
         SCOPED_TRACE (symbol);
-        if (parameter == reference.getBypassParameter())
+        if (row.id == ParameterIds::bypass)
         {
             EXPECT_EQ (host.port (symbol), nullptr);
             continue;
@@ -108,23 +108,23 @@ TEST_F (LilvHostTest, EveryParameterButBypassIsAControlPortWithTheProcessorsFact
         const auto* port = host.port (symbol);
         ASSERT_NE (port, nullptr);
         const auto index = (int) (port - host.ports().data());
-        EXPECT_GT (index, lastIndex) << "ports follow the parameters' order";
+        EXPECT_GT (index, lastIndex) << "ports follow the table's order";
         lastIndex = index;
 
         EXPECT_TRUE (port->isInput && port->isControl);
-        EXPECT_EQ (port->name, param.getName (1024).toStdString());
-        EXPECT_EQ (port->defaultValue, param.convertFrom0to1 (param.getDefaultValue()));
-        EXPECT_EQ (port->minimum, param.getNormalisableRange().start);
-        EXPECT_EQ (port->maximum, param.getNormalisableRange().end);
-        EXPECT_EQ (port->toggled, param.isBoolean());
-        EXPECT_EQ (port->unit, unitFor (param.getLabel()));
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+        EXPECT_EQ (port->name, row.hostName);
+        EXPECT_FLOAT_EQ (port->defaultValue, row.defaultValue); // snapped to the interval, e.g. 0.7 to 700 x 0.001
+        EXPECT_EQ (port->minimum, row.start);
+        EXPECT_EQ (port->maximum, row.end);
+        EXPECT_EQ (port->toggled, row.kind == Kind::toggle);
+        EXPECT_EQ (port->unit, unitFor (row.unit));
+        if (row.kind == Kind::choice)
         {
             EXPECT_TRUE (port->enumeration && port->integer);
             using ScalePoints = std::set<std::pair<std::string, float>>; // lilv lists them in no set order
             ScalePoints expected;
-            for (int i = 0; i < choice->choices.size(); ++i)
-                expected.emplace (choice->choices[i].toStdString(), (float) i);
+            for (size_t i = 0; i < row.choices.size(); ++i)
+                expected.emplace (row.choices[i], (float) i);
             EXPECT_EQ (ScalePoints (port->scalePoints.begin(), port->scalePoints.end()), expected);
         }
     }
