@@ -2,15 +2,16 @@
 
 #include "BinaryData.h"
 #include "editor/CorvaneFonts.h"
+#include "editor/CorvanePalette.h"
 
-const juce::Colour CorvaneLookAndFeel::background { 0xff050609 };
-const juce::Colour CorvaneLookAndFeel::panel { 0xff0b0d12 };
-const juce::Colour CorvaneLookAndFeel::violet { 0xff8a43ff };
-const juce::Colour CorvaneLookAndFeel::violetHot { 0xffb277ff };
-const juce::Colour CorvaneLookAndFeel::cyan { 0xff42d6ff };
-const juce::Colour CorvaneLookAndFeel::cyanHot { 0xff78e5ff };
-const juce::Colour CorvaneLookAndFeel::textPrimary { 0xffe8ebf1 };
-const juce::Colour CorvaneLookAndFeel::textDim { 0xff78808d };
+const juce::Colour CorvaneLookAndFeel::background { CorvanePalette::background };
+const juce::Colour CorvaneLookAndFeel::panel { CorvanePalette::panel };
+const juce::Colour CorvaneLookAndFeel::violet { CorvanePalette::violet };
+const juce::Colour CorvaneLookAndFeel::violetHot { CorvanePalette::violetHot };
+const juce::Colour CorvaneLookAndFeel::cyan { CorvanePalette::cyan };
+const juce::Colour CorvaneLookAndFeel::cyanHot { CorvanePalette::cyanHot };
+const juce::Colour CorvaneLookAndFeel::textPrimary { CorvanePalette::textPrimary };
+const juce::Colour CorvaneLookAndFeel::textDim { CorvanePalette::textDim };
 
 const juce::Identifier CorvaneLookAndFeel::chromeButtonProperty { "chromeButton" };
 const juce::Identifier CorvaneLookAndFeel::violetAccentProperty { "violetAccent" };

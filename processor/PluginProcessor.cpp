@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterTable.h"
@@ -219,12 +218,6 @@ juce::AudioProcessorParameter* CorvaneAudioProcessor::getBypassParameter() const
     return parameters.getParameter (ParameterIds::bypass);
 }
 
-juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor()
-{
-    return new CorvaneAudioProcessorEditor (*this);
-}
-
-bool CorvaneAudioProcessor::hasEditor() const { return true; }
 
 int CorvaneAudioProcessor::getNumPrograms() { return (int) FactoryPresets::all().size(); }
 int CorvaneAudioProcessor::getCurrentProgram() { return currentProgram; }

@@ -42,9 +42,11 @@ public:
     /** The `bypass` parameter, which hosts switch as the plug-in's own bypass. */
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** A new editor window; the caller owns it. Message thread. */
+    /** A new editor window; the caller owns it. Message thread. Defined by the layer that links
+        the processor: the editor's (editor/EditorFactory.cpp) in the plug-in, or none at all in the
+        command-line tools (tools/common/NoEditor.cpp), so that the processor never refers to the editor. */
     juce::AudioProcessorEditor* createEditor() override;
-    /** True: the plug-in has its own window. */
+    /** True where the editor is linked in: the plug-in has its own window. */
     bool hasEditor() const override;
 
     /** The factory presets, offered to hosts as programs. */

@@ -1,7 +1,7 @@
 #include "tools/render/RenderPlot.h"
 
 #include "editor/CorvaneFonts.h"
-#include "editor/CorvaneLookAndFeel.h"
+#include "editor/CorvanePalette.h"
 
 #include <cmath>
 
@@ -100,17 +100,17 @@ juce::Image RenderPlot::draw (const RenderAnalysis& analysis, const RenderReport
     const auto height = margin * 2 + captionHeight + spectraHeight + foldDownHeight + (showReduction ? 3 : 2) * timelineHeight + (showReduction ? 4 : 3) * gap;
     juce::Image image (juce::Image::RGB, imageWidth, height, true);
     juce::Graphics g (image);
-    g.fillAll (CorvaneLookAndFeel::background);
+    g.fillAll (juce::Colour (CorvanePalette::background));
 
     auto bounds = juce::Rectangle<int> (imageWidth, height).reduced (margin);
     auto captionArea = bounds.removeFromTop (captionHeight);
-    g.setColour (CorvaneLookAndFeel::textPrimary);
+    g.setColour (juce::Colour (CorvanePalette::textPrimary));
     g.setFont (captionFont (34.0f));
     g.drawText (caption.title, captionArea.removeFromTop (46), juce::Justification::centredLeft, true);
     g.setFont (textFont (23.0f));
-    g.setColour (CorvaneLookAndFeel::cyan);
+    g.setColour (juce::Colour (CorvanePalette::cyan));
     g.drawFittedText (caption.settings, captionArea.removeFromTop (44), juce::Justification::topLeft, 2, 1.0f);
-    g.setColour (CorvaneLookAndFeel::textDim);
+    g.setColour (juce::Colour (CorvanePalette::textDim));
     g.drawText (caption.details, captionArea, juce::Justification::centredLeft, true);
 
     drawSpectra (g, bounds.removeFromTop (spectraHeight), analysis);
@@ -143,7 +143,7 @@ void RenderPlot::drawSpectra (juce::Graphics& g, juce::Rectangle<int> bounds, co
     drawFrequencyAxis (g, chart);
     drawValueAxis (g, chart, 10.0, "dB");
 
-    const juce::Array<juce::Colour> colours{inputColour, CorvaneLookAndFeel::cyan, CorvaneLookAndFeel::violetHot};
+    const juce::Array<juce::Colour> colours{inputColour, juce::Colour (CorvanePalette::cyan), juce::Colour (CorvanePalette::violetHot)};
     const std::vector<double>* curves[] = {&input, &output, &foldDown};
     const float thickness[] = {2.0f, 2.6f, 1.8f};
     g.saveState();
@@ -185,7 +185,7 @@ void RenderPlot::drawFoldDown (juce::Graphics& g, juce::Rectangle<int> bounds, c
     }
     if (bands.empty())
     {
-        g.setColour (CorvaneLookAndFeel::textDim);
+        g.setColour (juce::Colour (CorvanePalette::textDim));
         g.setFont (textFont (22.0f));
         g.drawText ("no audio to compare", chart.area, juce::Justification::centred);
     }
@@ -237,7 +237,7 @@ void RenderPlot::drawTimeline (juce::Graphics& g, juce::Rectangle<int> bounds, c
         drawing ? line.lineTo (px, py) : line.startNewSubPath (px, py);
         drawing = true;
     }
-    const auto colour = isReduction ? CorvaneLookAndFeel::violetHot : CorvaneLookAndFeel::cyan;
+    const auto colour = isReduction ? juce::Colour (CorvanePalette::violetHot) : juce::Colour (CorvanePalette::cyan);
     g.setColour (colour.withAlpha (0.25f));
     g.fillPath (fill);
     g.setColour (colour);
@@ -248,24 +248,24 @@ RenderPlot::Chart RenderPlot::drawFrame (juce::Graphics& g, juce::Rectangle<int>
                                          double xMin, double xMax, double yMin, double yMax, bool logX)
 {
     auto area = bounds.toFloat();
-    g.setColour (CorvaneLookAndFeel::panel);
+    g.setColour (juce::Colour (CorvanePalette::panel));
     g.fillRoundedRectangle (area, 10.0f);
-    g.setColour (CorvaneLookAndFeel::violet.withAlpha (0.5f));
+    g.setColour (juce::Colour (CorvanePalette::violet).withAlpha (0.5f));
     g.drawRoundedRectangle (area.reduced (0.5f), 10.0f, 1.0f);
 
     area.reduce (frameInset, frameInset);
     auto heading = area.removeFromTop (titleHeight);
-    g.setColour (CorvaneLookAndFeel::textPrimary);
+    g.setColour (juce::Colour (CorvanePalette::textPrimary));
     g.setFont (captionFont (21.0f));
     g.drawText (title, heading, juce::Justification::centredLeft, true);
-    g.setColour (CorvaneLookAndFeel::textDim);
+    g.setColour (juce::Colour (CorvanePalette::textDim));
     g.setFont (textFont (19.0f));
     g.drawText (note, heading, juce::Justification::centredRight, true);
 
     area.removeFromLeft (axisLabelWidth);
     area.removeFromBottom (axisLabelHeight);
     area.removeFromTop (8.0f);
-    g.setColour (CorvaneLookAndFeel::background.withAlpha (0.6f));
+    g.setColour (juce::Colour (CorvanePalette::background).withAlpha (0.6f));
     g.fillRect (area);
     return {area, xMin, xMax, yMin, yMax, logX};
 }
@@ -280,9 +280,9 @@ void RenderPlot::drawFrequencyAxis (juce::Graphics& g, const Chart& chart)
             if (hz < chart.xMin || hz > chart.xMax)
                 continue;
             const auto x = chart.x (hz);
-            g.setColour (CorvaneLookAndFeel::textDim.withAlpha (factor == 1.0 ? 0.35f : 0.15f));
+            g.setColour (juce::Colour (CorvanePalette::textDim).withAlpha (factor == 1.0 ? 0.35f : 0.15f));
             g.drawVerticalLine (juce::roundToInt (x), chart.area.getY(), chart.area.getBottom());
-            g.setColour (CorvaneLookAndFeel::textDim);
+            g.setColour (juce::Colour (CorvanePalette::textDim));
             g.drawText (frequencyText (hz) + (factor == 1.0 && hz == 1000.0 ? "Hz" : ""), juce::Rectangle<float> (x - 30.0f, chart.area.getBottom() + 2.0f, 60.0f, axisLabelHeight - 2.0f),
                         juce::Justification::centred);
         }
@@ -296,9 +296,9 @@ void RenderPlot::drawTimeAxis (juce::Graphics& g, const Chart& chart)
     for (double t = 0.0; t <= chart.xMax + 1.0e-9; t += step)
     {
         const auto x = chart.x (t);
-        g.setColour (CorvaneLookAndFeel::textDim.withAlpha (0.2f));
+        g.setColour (juce::Colour (CorvanePalette::textDim).withAlpha (0.2f));
         g.drawVerticalLine (juce::roundToInt (x), chart.area.getY(), chart.area.getBottom());
-        g.setColour (CorvaneLookAndFeel::textDim);
+        g.setColour (juce::Colour (CorvanePalette::textDim));
         g.drawText (timeText (t, minutes), juce::Rectangle<float> (x - 40.0f, chart.area.getBottom() + 2.0f, 80.0f, axisLabelHeight - 2.0f), juce::Justification::centred);
     }
 }
@@ -309,9 +309,9 @@ void RenderPlot::drawValueAxis (juce::Graphics& g, const Chart& chart, double st
     for (auto value = std::ceil (chart.yMin / step) * step; value <= chart.yMax + 1.0e-9; value += step)
     {
         const auto y = chart.y (value);
-        g.setColour (CorvaneLookAndFeel::textDim.withAlpha (std::abs (value) < 1.0e-9 ? 0.45f : 0.18f));
+        g.setColour (juce::Colour (CorvanePalette::textDim).withAlpha (std::abs (value) < 1.0e-9 ? 0.45f : 0.18f));
         g.drawHorizontalLine (juce::roundToInt (y), chart.area.getX(), chart.area.getRight());
-        g.setColour (CorvaneLookAndFeel::textDim);
+        g.setColour (juce::Colour (CorvanePalette::textDim));
         const auto text = juce::String (value, step < 1.0 ? 1 : 0) + (unit.isEmpty() ? "" : " " + unit);
         g.drawText (text, juce::Rectangle<float> (chart.area.getX() - axisLabelWidth, y - 10.0f, axisLabelWidth - 6.0f, 20.0f), juce::Justification::centredRight);
     }
@@ -325,7 +325,7 @@ void RenderPlot::drawLegend (juce::Graphics& g, const Chart& chart, const juce::
     {
         g.setColour (colours[i]);
         g.fillRect (row.getX(), row.getCentreY() - 1.5f, 26.0f, 3.0f);
-        g.setColour (CorvaneLookAndFeel::textPrimary);
+        g.setColour (juce::Colour (CorvanePalette::textPrimary));
         g.drawText (names[i], row.withTrimmedLeft (36.0f), juce::Justification::centredLeft, true);
         row.translate (0.0f, 24.0f);
     }
