@@ -10,13 +10,12 @@
 
     Hosts and hand-edited files deliver arbitrary bytes. The reader accepts only the binary XML
     wrapper (magic, positive length, valid UTF-8 text, at most maxBlobBytes in all) holding the
-    parameter state's root element. A
-    stored length beyond the data is cut to the data, dropping a character the cut splits. The
-    reader never reads past sizeInBytes, and hands the parser only text that XmlSafetyScanner accepts
-    within xmlLimits, so that parsing can neither exhaust the stack nor reach outside the blob, and
-    takes time linear in the blob's size: any blob, accepted or refused, is done with in a few
-    milliseconds. The tree it builds
-    holds exactly one entry per parameter, stored entries first in their stored order:
+    parameter state's root element. A stored length beyond the data is cut to the data, dropping a
+    character the cut splits. The reader never reads past sizeInBytes, and hands the parser only
+    text that XmlSafetyScanner accepts within xmlLimits, so that parsing can neither exhaust the
+    stack nor reach outside the blob, and takes time linear in the blob's size: any blob, accepted
+    or refused, is done with in a few milliseconds. The tree it builds holds exactly one entry per
+    parameter, stored entries first in their stored order:
     - a stored finite value is read with NumberText (a long exponent saturates) and clamped to the
       parameter's range;
     - a stored entry without a value restores the parameter's default;

@@ -49,7 +49,7 @@ juce::String RenderHelp::text()
          << parameterTable() << "\n"
          << "Exit status:\n"
          << "  0  done: every output written, the report printed.\n"
-         << "  1  a file let the run down: an input or state that cannot be read, is not supported (format,\n"
+         << "  1  a file stopped the run: an input or state that cannot be read, is not supported (format,\n"
          << "     channels, rate, --mono-bus with a stereo input) or holds no audio; a truncated input without\n"
          << "     --allow-truncated; an output, plot or report that cannot be written.\n"
          << "  2  the command line is wrong in itself, whatever the files hold: an unknown option or parameter,\n"
