@@ -35,7 +35,7 @@ public:
     /** What the XML may hold. A real state nests two levels, has 43 elements with at most two
         attributes each, no references and four distinct names ("PARAMETERS", "PARAM", "id",
         "value"). */
-    static constexpr XmlSafetyScanner::Limits xmlLimits{32, 4096, 8, 256, 16, 32, 64};
+    static constexpr XmlSafetyScanner::Limits xmlLimits{32, 1024, 8, 256, 16, 32, 64};
 
 private:
     static juce::String extractText (const void* data, int sizeInBytes);

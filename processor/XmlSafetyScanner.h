@@ -36,7 +36,7 @@ public:
     struct Limits
     {
         int maxDepth = 32;
-        int maxElements = 4096;
+        int maxElements = 1024;
         int maxAttributesPerElement = 8;
         int maxReferences = 256;
         int maxReferencesPerValue = 16;

@@ -375,8 +375,8 @@ TEST (ProcessorStateTest, BlobsWithinTheLimitsRestoreAndBeyondThemAreRefused)
         {"seventeenReferences", element (" a=\"" + juce::String::repeatedString ("&amp;", 17) + "\""), false},
         {"thirtyTwoNames", element ({}).replace ("</PARAMETERS>", names + "</PARAMETERS>"), true},
         {"thirtyThreeNames", element ({}).replace ("</PARAMETERS>", names + "<m/></PARAMETERS>"), false},
-        {"4096Elements", element ({}).replace ("</PARAMETERS>", juce::String::repeatedString ("<n0/>", 4094) + "</PARAMETERS>"), true},
-        {"4097Elements", element ({}).replace ("</PARAMETERS>", juce::String::repeatedString ("<n0/>", 4095) + "</PARAMETERS>"), false},
+        {"elementsAtTheLimit", element ({}).replace ("</PARAMETERS>", juce::String::repeatedString ("<n0/>", SavedStateReader::xmlLimits.maxElements - 2) + "</PARAMETERS>"), true},
+        {"elementsBeyondTheLimit", element ({}).replace ("</PARAMETERS>", juce::String::repeatedString ("<n0/>", SavedStateReader::xmlLimits.maxElements - 1) + "</PARAMETERS>"), false},
         {"256References", element ({}).replace ("</PARAMETERS>", juce::String::repeatedString ("&lt;", 256) + "</PARAMETERS>"), true},
         {"257References", element ({}).replace ("</PARAMETERS>", juce::String::repeatedString ("&lt;", 257) + "</PARAMETERS>"), false},
     };
@@ -425,6 +425,20 @@ TEST (ProcessorStateTest, RestoreTimeGrowsLinearlyAndStaysBounded)
         const auto run = juce::String::repeatedString ("x", (bytes - 64) / 16 - 5) + "&amp;";
         return "<PARAMETERS><PARAM id=\"width\" value=\"" + juce::String::repeatedString (run, 16) + "\"/></PARAMETERS>";
     };
+    // As many elements as are accepted, each with the given start and attributes whose values
+    // share out the bytes.
+    const auto elements = [] (const juce::String& start, int attributes)
+    {
+        return [=] (int bytes)
+        {
+            const auto count = SavedStateReader::xmlLimits.maxElements - 1;
+            const auto valueBytes = juce::jmax (1, (bytes / count - start.length() - 2 - 7 * attributes) / attributes);
+            juce::String element = start;
+            for (int i = 0; i < attributes; ++i)
+                element << " a" << i << "=\"" << juce::String::repeatedString ("v", valueBytes) << "\"";
+            return "<PARAMETERS>" + juce::String::repeatedString (element + "/>", count) + "</PARAMETERS>";
+        };
+    };
     const std::pair<const char*, Shape> shapes[] = {
         {"entries", repeated ("<PARAMETERS>", paramXml ("width", "0.5"), "</PARAMETERS>")},
         {"emptyElements", repeated ("<PARAMETERS>", "<P/>", "</PARAMETERS>")},
@@ -438,8 +452,9 @@ TEST (ProcessorStateTest, RestoreTimeGrowsLinearlyAndStaysBounded)
         {"text", repeated ("<PARAMETERS>" + paramXml ("width", "0.5"), "text ", "</PARAMETERS>")},
         {"comments", repeated ("<PARAMETERS>", "<!-- a comment -->", "</PARAMETERS>")},
         {"cdata", repeated ("<PARAMETERS>" + paramXml ("width", "0.5"), "<![CDATA[x]]>", "</PARAMETERS>")},
-        {"longValues", [] (int bytes)
-         { return "<PARAMETERS>" + juce::String::repeatedString ("<P a=\"" + juce::String::repeatedString ("v", bytes / 3900 - 12) + "\"/>", 3900) + "</PARAMETERS>"; }},
+        {"longValues", elements ("<P", 1)},
+        {"mostAttributes", elements ("<P", 8)},
+        {"mostEntries", elements (paramXml ("width", "0.5").upToLastOccurrenceOf ("/>", false, false), 6)},
     };
 
     CorvaneAudioProcessor processor;
@@ -467,7 +482,10 @@ TEST (ProcessorStateTest, RestoreTimeGrowsLinearlyAndStaysBounded)
 
         const auto oversized = blobFromXmlText (shape (16 << 20));
         EXPECT_LT (restoreMilliseconds (oversized), 1.0) << name << " beyond the limit";
-        std::cout << name << ": " << times.front() << " ms at 64 KB, " << times.back() << " ms at 1 MB\n";
+        std::cout << name << ", ms at 64 KB to 1 MB:";
+        for (const auto time : times)
+            std::cout << " " << juce::String (time, 2);
+        std::cout << "\n";
     }
     expectSane (processor);
 }

@@ -17,7 +17,7 @@ void PrintTo (const Case& c, std::ostream* os)
 }
 
 // A shallow depth limit keeps the nesting cases short; the other limits are the saved state's own.
-constexpr XmlSafetyScanner::Limits limits{4, 4096, 8, 256, 16, 32, 64};
+constexpr XmlSafetyScanner::Limits limits{4, 1024, 8, 256, 16, 32, 64};
 
 const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
@@ -101,12 +101,12 @@ INSTANTIATE_TEST_SUITE_P (
         Case{"referencesInAValueBeyondTheLimit", valueWithReferences (17), false},
         Case{"referencesAtTheLimit", "<P>" + juce::String::repeatedString ("&amp;", 256) + "</P>", true},
         Case{"referencesBeyondTheLimit", "<P a=\"&lt;\">" + juce::String::repeatedString ("&amp;", 256) + "</P>", false},
-        Case{"elementsAtTheLimit", "<P>" + juce::String::repeatedString ("<n/>", 4095) + "</P>", true},
-        Case{"elementsBeyondTheLimit", "<P>" + juce::String::repeatedString ("<n/>", 4096) + "</P>", false},
-        Case{"cdataSectionsCountAsElements", "<P>" + juce::String::repeatedString ("<n/><![CDATA[x]]>", 2048) + "</P>", false},
+        Case{"elementsAtTheLimit", "<P>" + juce::String::repeatedString ("<n/>", 1023) + "</P>", true},
+        Case{"elementsBeyondTheLimit", "<P>" + juce::String::repeatedString ("<n/>", 1024) + "</P>", false},
+        Case{"cdataSectionsCountAsElements", "<P>" + juce::String::repeatedString ("<n/><![CDATA[x]]>", 512) + "</P>", false},
         Case{"distinctNamesAtTheLimit", withDistinctNames (32), true},
         Case{"distinctNamesBeyondTheLimit", withDistinctNames (33), false},
-        Case{"repeatedNamesCountOnce", "<P>" + juce::String::repeatedString ("<n a=\"1\" b=\"2\"/>", 4000) + "</P>", true},
+        Case{"repeatedNamesCountOnce", "<P>" + juce::String::repeatedString ("<n a=\"1\" b=\"2\"/>", 1000) + "</P>", true},
         Case{"attributeNamesCountWithTagNames", withDistinctNames (31, " a=\"1\" b=\"2\""), false},
         Case{"nameAtTheLengthLimit", "<" + juce::String::repeatedString ("n", 64) + "/>", true},
         Case{"nameBeyondTheLengthLimit", "<P " + juce::String::repeatedString ("n", 65) + "=\"1\"/>", false}),
