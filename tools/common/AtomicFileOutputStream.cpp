@@ -39,9 +39,12 @@ AtomicFileOutputStream::AtomicFileOutputStream (const juce::File& targetToReplac
     status = checkTarget (target);
     for (int attempt = 0; status.wasOk() && descriptor < 0 && attempt < namingAttempts; ++attempt)
     {
-        temporary = temporarySibling (target);
-        descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
+        // Only a file this stream created is ever removed again.
+        const auto candidate = temporarySibling (target);
+        descriptor = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0)
+            temporary = candidate;
+        else if (errno != EEXIST)
             fail (describeErrno());
     }
     if (status.wasOk() && descriptor < 0)
