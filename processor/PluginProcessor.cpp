@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/FactoryPresets.h"
+#include "processor/InputSanitiser.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterTable.h"
 #include "processor/SavedStateReader.h"
@@ -11,8 +12,6 @@ namespace
 constexpr int liveFftOrder = 10, liveHopSize = 256;
 constexpr int studioFftOrder = 11, studioHopSize = 512;
 constexpr int liveIndex = 0, studioIndex = 1;
-// +120 dBFS: far beyond any real signal, yet low enough that no square or transform sum downstream overflows.
-constexpr float maxInputMagnitude = 1.0e6f;
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterTable::Spec& spec)
 {
@@ -96,7 +95,7 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (switches.bypass && ! suppressionOn)
         return;
 
-    sanitiseInput (buffer);
+    InputSanitiser::sanitise (buffer, buffer.getNumSamples());
     duplicateMonoInput (buffer);
 
     if (suppressionOn)
@@ -154,18 +153,6 @@ bool CorvaneAudioProcessor::isDeltaPlaying (const BlockSwitches& switches, bool 
 int CorvaneAudioProcessor::suppressionLatency() const noexcept
 {
     return suppressors[(size_t) suppressorQuality.load (std::memory_order_relaxed)].getLatencySamples();
-}
-
-void CorvaneAudioProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer) const noexcept
-{
-    // One NaN or infinity would poison every filter, delay and detector downstream for good, and a
-    // finite sample near the float limit would overflow the frame transforms into infinity.
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-maxInputMagnitude, maxInputMagnitude, samples[i]) : 0.0f;
-    }
 }
 
 void CorvaneAudioProcessor::duplicateMonoInput (juce::AudioBuffer<float>& buffer) const noexcept

@@ -98,7 +98,6 @@ private:
     void applyStageSwitches (const BlockSwitches& switches) noexcept;
     static bool isDeltaPlaying (const BlockSwitches& switches, bool suppressionOn) noexcept;
     int suppressionLatency() const noexcept;
-    void sanitiseInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void duplicateMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void runSuppressionStage (juce::AudioBuffer<float>& buffer, const BlockSwitches& switches);
     void replaceWithDelta (juce::AudioBuffer<float>& buffer) const noexcept;

@@ -16,11 +16,11 @@ const juce::Identifier valueAttribute ("value");
 juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
 {
     const auto text = extractText (data, sizeInBytes);
-    if (text.isEmpty() || ! XmlSafetyScanner::isSafe (text, maxNestingDepth))
+    if (text.isEmpty() || !XmlSafetyScanner::isSafe (text, xmlLimits))
         return {};
 
     const auto xml = juce::XmlDocument::parse (text);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()))
         return {};
 
     return toParameterTree (*xml, parameters);
@@ -28,7 +28,7 @@ juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const
 
 juce::String SavedStateReader::extractText (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= headerBytes)
+    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxBlobBytes)
         return {};
 
     const auto* bytes = static_cast<const char*> (data);
@@ -44,7 +44,7 @@ juce::String SavedStateReader::extractText (const void* data, int sizeInBytes)
     // may become a string: otherwise scanning and parsing would run past its end.
     const auto* text = bytes + headerBytes;
     const auto length = completeCharactersLength (text, juce::jmin (storedLength, sizeInBytes - headerBytes));
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
+    if (!juce::CharPointer_UTF8::isValidString (text, length))
         return {};
     return juce::String::fromUTF8 (text, length);
 }
@@ -58,7 +58,10 @@ int SavedStateReader::completeCharactersLength (const char* text, int length)
         const auto byte = (juce::uint8) text[length - back];
         if ((byte & 0xc0) == 0x80)
             continue;
-        const auto sequenceBytes = byte >= 0xf8 ? 1 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        const auto sequenceBytes = byte >= 0xf8 ? 1 : byte >= 0xf0 ? 4
+                                                  : byte >= 0xe0   ? 3
+                                                  : byte >= 0xc0   ? 2
+                                                                   : 1;
         return sequenceBytes > back ? length - back : length;
     }
     return length;
@@ -66,7 +69,8 @@ int SavedStateReader::completeCharactersLength (const char* text, int length)
 
 juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
 {
-    const auto currentValue = [&parameters] (const juce::String& id) { return juce::var (parameters.getRawParameterValue (id)->load()); };
+    const auto currentValue = [&parameters] (const juce::String& id)
+    { return juce::var (parameters.getRawParameterValue (id)->load()); };
 
     // Stored entries keep their order, so that restoring and saving again gives back the same bytes.
     // When an ID appears twice the later entry wins, as it would when installed as it stands.
@@ -82,10 +86,7 @@ juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root,
         juce::ValueTree entry (entryType);
         entry.setProperty (idAttribute, id, nullptr);
         if (stored->hasAttribute (valueAttribute))
-        {
-            const auto text = stored->getStringAttribute (valueAttribute);
-            entry.setProperty (valueAttribute, NumberText::parseFinite (text).has_value() ? juce::var (text) : currentValue (id), nullptr);
-        }
+            entry.setProperty (valueAttribute, storedValue (stored->getStringAttribute (valueAttribute), id, parameters), nullptr);
         tree.appendChild (entry, nullptr);
         restoredIds.add (id);
     }
@@ -95,13 +96,24 @@ juce::ValueTree SavedStateReader::toParameterTree (const juce::XmlElement& root,
     juce::StringArray missingIds;
     for (const auto* parameter : parameters.processor.getParameters())
         if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-            if (! restoredIds.contains (ranged->paramID))
+            if (!restoredIds.contains (ranged->paramID))
                 missingIds.add (ranged->paramID);
     missingIds.sort (false);
 
     for (const auto& id : missingIds)
-        tree.appendChild (juce::ValueTree (entryType, { { idAttribute, id }, { valueAttribute, currentValue (id) } }), nullptr);
+        tree.appendChild (juce::ValueTree (entryType, {{idAttribute, id}, {valueAttribute, currentValue (id)}}), nullptr);
     return tree;
+}
+
+juce::var SavedStateReader::storedValue (const juce::String& text, const juce::String& id, const juce::AudioProcessorValueTreeState& parameters)
+{
+    // The value goes in as a number, already inside the parameter's range: as text it would reach
+    // the framework's own number reader, whose exponents wrap around.
+    const auto value = NumberText::parseFinite (text);
+    if (!value)
+        return parameters.getRawParameterValue (id)->load();
+    const auto& range = parameters.getParameter (id)->getNormalisableRange();
+    return juce::jlimit ((double) range.start, (double) range.end, *value);
 }
 
 std::map<juce::String, const juce::XmlElement*> SavedStateReader::lastEntryPerId (const juce::XmlElement& root)

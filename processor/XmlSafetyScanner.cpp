@@ -1,5 +1,7 @@
 #include "processor/XmlSafetyScanner.h"
 
+#include <cstring>
+
 namespace
 {
 // Eight digits cover every character with leading zeros to spare and cannot overflow 32 bits.
@@ -10,7 +12,10 @@ bool isNameChar (juce::juce_wchar c)
     return (c < 128 && juce::CharacterFunctions::isLetterOrDigit (c)) || c == '_' || c == '-' || c == ':' || c == '.';
 }
 
-bool isWhitespace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isWhitespace (juce::juce_wchar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool isReferableCharacter (juce::uint32 code)
 {
@@ -25,15 +30,21 @@ int digitValue (juce::juce_wchar c, bool hexadecimal)
 }
 } // namespace
 
-bool XmlSafetyScanner::isSafe (const juce::String& text, int maxDepth)
+bool XmlSafetyScanner::isSafe (const juce::String& text, const Limits& limits)
 {
-    return XmlSafetyScanner (text.getCharPointer()).scanDocument (maxDepth);
+    return XmlSafetyScanner (text.getCharPointer(), limits).scanDocument();
 }
 
-bool XmlSafetyScanner::scanDocument (int maxDepth)
+XmlSafetyScanner::XmlSafetyScanner (juce::String::CharPointerType start, const Limits& limitsToUse)
+    : position (start), limits (limitsToUse)
+{
+    limits.maxDistinctNames = juce::jmin (limits.maxDistinctNames, maxTrackedNames);
+}
+
+bool XmlSafetyScanner::scanDocument()
 {
     int depth = 0;
-    while (! position.isEmpty())
+    while (!position.isEmpty())
     {
         bool ok = true;
         if (*position == '&')
@@ -51,8 +62,9 @@ bool XmlSafetyScanner::scanDocument (int maxDepth)
         }
         else if (startsWith ("<![CDATA["))
         {
+            // The parser makes an element of every section.
             position += 9;
-            ok = skipPast ("]]>");
+            ok = ++numElements <= limits.maxElements && skipPast ("]]>");
         }
         else if (startsWith ("<?"))
         {
@@ -68,10 +80,10 @@ bool XmlSafetyScanner::scanDocument (int maxDepth)
         else
         {
             bool opensElement = false;
-            ok = skipStartTag (opensElement) && (! opensElement || ++depth <= maxDepth);
+            ok = skipStartTag (opensElement) && (!opensElement || ++depth <= limits.maxDepth);
         }
 
-        if (! ok)
+        if (!ok)
             return false;
     }
     return true;
@@ -80,10 +92,10 @@ bool XmlSafetyScanner::scanDocument (int maxDepth)
 bool XmlSafetyScanner::skipStartTag (bool& opensElement)
 {
     ++position; // '<'
-    if (! skipName())
+    if (++numElements > limits.maxElements || !skipName())
         return false;
 
-    for (;;)
+    for (int attributes = 0;; ++attributes)
     {
         const auto separated = skipWhitespace();
         if (*position == '>')
@@ -100,14 +112,14 @@ bool XmlSafetyScanner::skipStartTag (bool& opensElement)
         }
 
         // An attribute: name, '=', quoted value, after at least one space.
-        if (! separated || ! skipName())
+        if (attributes == limits.maxAttributesPerElement || !separated || !skipName())
             return false;
         skipWhitespace();
         if (*position != '=')
             return false;
         ++position;
         skipWhitespace();
-        if (! skipQuotedValue())
+        if (!skipQuotedValue())
             return false;
     }
 }
@@ -115,9 +127,25 @@ bool XmlSafetyScanner::skipStartTag (bool& opensElement)
 bool XmlSafetyScanner::skipName()
 {
     const auto start = position;
-    while (isNameChar (*position))
+    int length = 0;
+    while (isNameChar (*position) && length <= limits.maxNameBytes)
+    {
         ++position;
-    return position != start;
+        ++length;
+    }
+    return length > 0 && length <= limits.maxNameBytes && noteName (start.getAddress(), length);
+}
+
+bool XmlSafetyScanner::noteName (const char* start, int length)
+{
+    // Names are ASCII, so a character count is a byte count.
+    for (int i = 0; i < numNames; ++i)
+        if (names[(size_t) i].length == length && std::memcmp (names[(size_t) i].start, start, (size_t) length) == 0)
+            return true;
+    if (numNames == limits.maxDistinctNames)
+        return false;
+    names[(size_t) numNames++] = {start, length};
+    return true;
 }
 
 bool XmlSafetyScanner::skipWhitespace()
@@ -135,13 +163,13 @@ bool XmlSafetyScanner::skipQuotedValue()
         return false;
 
     ++position;
-    while (*position != quote)
+    for (int references = 0; *position != quote;)
     {
         if (position.isEmpty())
             return false;
         if (*position == '&')
         {
-            if (! skipReference())
+            if (++references > limits.maxReferencesPerValue || !skipReference())
                 return false;
         }
         else
@@ -156,7 +184,9 @@ bool XmlSafetyScanner::skipQuotedValue()
 bool XmlSafetyScanner::skipReference()
 {
     ++position; // '&'
-    for (const auto* predefined : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+    if (++numReferences > limits.maxReferences)
+        return false;
+    for (const auto* predefined : {"amp;", "lt;", "gt;", "quot;", "apos;"})
     {
         if (startsWith (predefined))
         {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <sndfile.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Runs the built corvane-render program as a user would and checks its files and exit codes.
 namespace
@@ -17,12 +20,13 @@ struct Run
 
 // The tool runs under a shell that sends its standard error to a file, so that a Debug build's
 // banner or any warning never mixes into the JSON on standard output. `fileSizeLimitBlocks` caps
-// the size of any file it writes (in 512-byte blocks), as a nearly full disk would.
-Run runTool (const juce::StringArray& arguments, int fileSizeLimitBlocks = 0)
+// the size of any file it writes (in 512-byte blocks), as a nearly full disk would; `redirect` is
+// shell syntax for the tool's standard output, e.g. ">/dev/full".
+Run runTool (const juce::StringArray& arguments, int fileSizeLimitBlocks = 0, const juce::String& redirect = {})
 {
     const auto errors = juce::File::createTempFile ("stderr");
     const auto limit = fileSizeLimitBlocks > 0 ? "ulimit -f " + juce::String (fileSizeLimitBlocks) + "; " : juce::String();
-    juce::StringArray command{"/bin/sh", "-c", limit + "e=$1; shift; exec \"$@\" 2>\"$e\"", "sh", errors.getFullPathName(), CORVANE_RENDER_PATH};
+    juce::StringArray command{"/bin/sh", "-c", limit + "e=$1; shift; exec \"$@\" 2>\"$e\" " + redirect, "sh", errors.getFullPathName(), CORVANE_RENDER_PATH};
     command.addArray (arguments);
 
     juce::ChildProcess process;
@@ -97,7 +101,8 @@ juce::AudioBuffer<float> noiseAndTone (int numChannels, int length)
 void writeLyingWav (const juce::File& file, int frames, juce::uint32 claimedBytes)
 {
     const auto wav = test_files::pcm16WavBytes (2, 48000, claimedBytes, frames * 2,
-                                                [] (int n) { return (short) (8000.0 * std::sin (0.05 * n)); });
+                                                [] (int n)
+                                                { return (short) (8000.0 * std::sin (0.05 * n)); });
     ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getSize()));
 }
 
@@ -246,6 +251,19 @@ TEST_F (RenderToolTest, TruncatedInputsAreRefusedOrRenderedOnRequest)
     juce::MemoryBlock flacBytes;
     ASSERT_TRUE (flac.loadFileAsData (flacBytes));
     ASSERT_TRUE (flac.replaceWithData (flacBytes.getData(), flacBytes.getSize() / 2)); // FLAC declares its length in frames
+    // The lying data chunk hides behind more chunks than any limit on the walk would allow.
+    const auto hidden = folder.getChildFile ("hidden.wav");
+    {
+        juce::MemoryBlock plain;
+        writeLyingWav (hidden, 4800, 4800 * 4 * 3);
+        ASSERT_TRUE (hidden.loadFileAsData (plain));
+        juce::MemoryOutputStream wav;
+        wav.write (plain.getData(), 36);
+        for (int i = 0; i < 5000; ++i)
+            wav.write ("JUNK\0\0\0\0", 8);
+        wav.write (static_cast<const char*> (plain.getData()) + 36, plain.getSize() - 36);
+        ASSERT_TRUE (hidden.replaceWithData (wav.getData(), wav.getDataSize()));
+    }
 
     const auto out = folder.getChildFile ("out.wav");
     struct Case
@@ -253,7 +271,7 @@ TEST_F (RenderToolTest, TruncatedInputsAreRefusedOrRenderedOnRequest)
         juce::File input;
         int framesThere;
     };
-    for (const auto& c : {Case{cut, 4800}, Case{lying, 48000}, Case{flac, 0}})
+    for (const auto& c : {Case{cut, 4800}, Case{lying, 48000}, Case{flac, 0}, Case{hidden, 4800}})
     {
         SCOPED_TRACE (c.input.getFileName());
         ASSERT_TRUE (out.replaceWithText ("keep me"));
@@ -276,21 +294,50 @@ TEST_F (RenderToolTest, TruncatedInputsAreRefusedOrRenderedOnRequest)
     EXPECT_EQ (hiddenFiles(), 0);
 }
 
-// Every error names the problem on one line, exits 2 for usage and 1 for I/O, and leaves an
-// existing output file exactly as it was, with no temporary file behind.
+// Every error names the problem on one line, with no other line from a decoder, and leaves an
+// existing output file exactly as it was, with no temporary file behind. Exit 2 means the command
+// line is wrong whatever the files hold, and is found before any file is read; exit 1 means a file
+// let the run down. Nothing blocks: a FIFO or a device is refused before it is read.
 TEST_F (RenderToolTest, ErrorsExitCleanlyAndWriteNothing)
 {
     const auto stereo = folder.getChildFile ("stereo.wav"), mono = folder.getChildFile ("mono.wav");
     const auto quad = folder.getChildFile ("quad.wav"), junk = folder.getChildFile ("junk.wav");
     const auto slow = folder.getChildFile ("slow.wav"), pipe = folder.getChildFile ("pipe.wav");
-    const auto out = folder.getChildFile ("existing.wav");
+    const auto out = folder.getChildFile ("existing.wav"), sub = folder.getChildFile ("sub");
+    const auto sparse = folder.getChildFile ("sparse.state"), empty = folder.getChildFile ("empty.wav");
+    const auto mp3 = folder.getChildFile ("noise.wav"), au = folder.getChildFile ("claims.au");
     writeWav (stereo, noiseAndTone (2, 1000), 48000.0);
     writeWav (mono, noiseAndTone (1, 1000), 48000.0);
     writeWav (quad, noiseAndTone (4, 1000), 48000.0);
     writeWav (slow, noiseAndTone (1, 1000), 100.0);
+    writeWav (empty, juce::AudioBuffer<float> (2, 0), 48000.0);
     junk.replaceWithText ("not audio");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_TRUE (out.replaceWithText ("keep me"));
+    ASSERT_TRUE (sub.createDirectory());
+    // A state file of 4 GiB and 1,907 bytes that costs no disk space.
+    ASSERT_TRUE (sparse.create());
+    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), (off_t) (4LL << 30) + 1907), 0);
+    // Random bytes after an MPEG frame header, and an AU file whose data claims 4 GB.
+    juce::MemoryOutputStream mpeg, sun;
+    juce::Random random (7);
+    mpeg.write ("\xff\xfb\x90\x64", 4);
+    for (int i = 0; i < 80000; ++i)
+        mpeg.writeByte ((char) random.nextInt (256));
+    for (const auto word : {0x2e736e64, 24, -2, 3, 8000, 1})
+        sun.writeIntBigEndian (word);
+    for (int i = 0; i < 4000; ++i)
+        sun.writeShortBigEndian ((short) (i * 5));
+    ASSERT_TRUE (mp3.replaceWithData (mpeg.getData(), mpeg.getDataSize()));
+    ASSERT_TRUE (au.replaceWithData (sun.getData(), sun.getDataSize()));
+    const auto wavWith = [this] (const char* name, int channels, int rate)
+    {
+        const auto file = folder.getChildFile (name);
+        const auto bytes = test_files::pcm16WavBytes (channels, rate, 4000, 2000, [] (int n)
+                                                      { return (short) n; });
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return file.getFullPathName();
+    };
 
     struct Case
     {
@@ -313,10 +360,26 @@ TEST_F (RenderToolTest, ErrorsExitCleanlyAndWriteNothing)
         {{"--out"}, 2, "--out"},
         {{"--in", folder.getChildFile ("missing.wav").getFullPathName(), "--out", o}, 1, "missing.wav"},
         {{"--in", junk.getFullPathName(), "--out", o}, 1, "junk.wav"},
-        {{"--in", quad.getFullPathName(), "--out", o}, 2, "4 channels"},
-        {{"--in", slow.getFullPathName(), "--out", o}, 2, "sample rate"},
-        {{"--in", stereo.getFullPathName(), "--mono-bus", "--out", o}, 2, "--mono-bus"},
+        {{"--in", folder.getChildFile ("missing.wav").getFullPathName(), "--set", "noSuchParameter=1", "--out", o}, 2, "noSuchParameter"},
+        {{"--in", sub.getFullPathName(), "--out", o}, 1, "it is a folder"},
+        {{"--in", pipe.getFullPathName(), "--out", o}, 1, "pipe"},
+        {{"--in", "/dev/zero", "--out", o}, 1, "device"},
+        {{"--in", quad.getFullPathName(), "--out", o}, 1, "4 channels"},
+        {{"--in", wavWith ("three.wav", 3, 48000), "--out", o}, 1, "3 channels"},
+        {{"--in", wavWith ("many.wav", 65535, 48000), "--out", o}, 1, "many.wav"},
+        {{"--in", slow.getFullPathName(), "--out", o}, 1, "sample rate"},
+        {{"--in", wavWith ("rate1.wav", 2, 1), "--out", o}, 1, "rate1.wav"},
+        {{"--in", wavWith ("rate0.wav", 2, 0), "--out", o}, 1, "rate0.wav"},
+        {{"--in", stereo.getFullPathName(), "--mono-bus", "--out", o}, 1, "--mono-bus"},
+        {{"--in", empty.getFullPathName(), "--out", o}, 1, "no audio"},
+        {{"--in", mp3.getFullPathName(), "--out", o}, 1, "not a WAV, AIFF, FLAC or Ogg Vorbis file"},
+        {{"--in", au.getFullPathName(), "--out", o}, 1, "not a WAV, AIFF, FLAC or Ogg Vorbis file"},
         {{"--state", junk.getFullPathName(), "--out", o}, 1, "junk.wav"},
+        {{"--state", sub.getFullPathName(), "--out", o}, 1, "it is a folder"},
+        {{"--state", pipe.getFullPathName(), "--out", o}, 1, "pipe"},
+        {{"--state", "/dev/zero", "--out", o}, 1, "device"},
+        {{"--state", "/dev/urandom", "--out", o}, 1, "device"},
+        {{"--state", sparse.getFullPathName(), "--out", o}, 1, "4294969203 bytes"},
         {{"--in", mono.getFullPathName(), "--out", folder.getChildFile ("no/such/folder.wav").getFullPathName()}, 1, "folder.wav"},
         {{"--in", mono.getFullPathName(), "--out", folder.getFullPathName() + ".wav"}, 1, "folder"},
         {{"--in", mono.getFullPathName(), "--out", pipe.getFullPathName()}, 1, "not a regular file"},
@@ -327,16 +390,18 @@ TEST_F (RenderToolTest, ErrorsExitCleanlyAndWriteNothing)
         const auto run = runTool (c.arguments);
         EXPECT_EQ (run.exitCode, c.exitCode) << c.arguments.joinIntoString (" ");
         EXPECT_TRUE (run.err.contains (c.mentions)) << run.err;
-        // One line of complaint; a Debug build's banner may come with it, but no second complaint.
-        const auto lines = juce::StringArray::fromLines (run.err);
-        EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const juce::String& line)
-                                  { return line.startsWith ("corvane-render:"); }),
-                   1)
-            << run.err;
+        // One line of complaint; the usage line and a Debug build's banner may come with it, but
+        // nothing else.
+        juce::StringArray complaints;
+        for (const auto& line : juce::StringArray::fromLines (run.err.trimEnd()))
+            if (!line.startsWith ("JUCE v") && !line.startsWith ("usage: corvane-render"))
+                complaints.add (line);
+        EXPECT_EQ (complaints.size(), 1) << run.err;
+        EXPECT_TRUE (complaints[0].startsWith ("corvane-render:")) << run.err;
         EXPECT_EQ (out.loadFileAsString(), "keep me") << c.arguments.joinIntoString (" ");
     }
     folder.getSiblingFile (folder.getFileName() + ".wav").deleteRecursively();
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 7);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 16);
     EXPECT_EQ (hiddenFiles(), 0);
 }
 
@@ -422,4 +487,216 @@ TEST_F (RenderToolTest, PlotIsAReadablePicture)
     EXPECT_GE (image.getWidth(), 1200);
     EXPECT_GE (image.getHeight(), 1000);
     EXPECT_EQ (hiddenFiles(), 0);
+}
+
+// A FLAC may leave its length unknown: it renders whole, not as truncated, into a WAV that is not
+// RF64. A complete FLAC damaged in the middle is damaged, not truncated, and fails.
+TEST_F (RenderToolTest, FlacOfUnknownLengthAndDamagedFlacAreToldApart)
+{
+    const auto unknown = folder.getChildFile ("unknown.flac"), damaged = folder.getChildFile ("damaged.flac");
+    const auto out = folder.getChildFile ("out.wav");
+    writeAudio (unknown, noiseAndTone (2, 48000), 48000.0, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (unknown.loadFileAsData (bytes));
+    // STREAMINFO follows "fLaC" and its 4-byte header; its 36-bit total of samples ends 18 bytes in.
+    bytes[8 + 13] = (char) (bytes[8 + 13] & 0xf0);
+    for (int i = 14; i < 18; ++i)
+        bytes[(size_t) (8 + i)] = 0;
+    ASSERT_TRUE (unknown.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto run = runTool ({"--in", unknown.getFullPathName(), "--out", out.getFullPathName(), "--report"});
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_FALSE ((bool) juce::JSON::parse (run.out)["inputTruncated"]) << run.out;
+    const auto written = readAudio (out);
+    EXPECT_EQ (written.buffer.getNumSamples(), 48000);
+    EXPECT_NE (written.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64); // small enough for a plain header
+
+    writeAudio (damaged, noiseAndTone (2, 96000), 48000.0, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    ASSERT_TRUE (damaged.loadFileAsData (bytes));
+    for (size_t i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 4000; ++i)
+        bytes[i] = (char) 0xff;
+    ASSERT_TRUE (damaged.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE (out.replaceWithText ("keep me"));
+    const auto broken = runTool ({"--in", damaged.getFullPathName(), "--out", out.getFullPathName()});
+    EXPECT_EQ (broken.exitCode, 1);
+    EXPECT_FALSE (broken.err.contains ("truncated")) << broken.err;
+    EXPECT_TRUE (broken.err.contains ("damaged")) << broken.err;
+    EXPECT_EQ (out.loadFileAsString(), "keep me");
+}
+
+// Samples that are not finite play as silence, and the report and the plot measure exactly that:
+// every figure stays a number, and the report counts what was wrong.
+TEST_F (RenderToolTest, NonFiniteInputIsMeasuredAsTheProcessorHearsIt)
+{
+    auto input = noiseAndTone (2, 24000);
+    const auto in = folder.getChildFile ("poisoned.wav"), clean = folder.getChildFile ("clean.wav");
+    const auto plot = folder.getChildFile ("plot.png");
+    input.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    input.setSample (1, 12000, std::numeric_limits<float>::infinity());
+    input.setSample (0, 20000, -std::numeric_limits<float>::infinity());
+    writeWav (in, input, 48000.0);
+    for (const auto& [channel, sample] : {std::pair{0, 100}, std::pair{1, 12000}, std::pair{0, 20000}})
+        input.setSample (channel, sample, 0.0f);
+    writeWav (clean, input, 48000.0);
+
+    const auto poisoned = runTool ({"--in", in.getFullPathName(), "--report", "--plot", plot.getFullPathName()});
+    ASSERT_EQ (poisoned.exitCode, 0) << poisoned.err;
+    const auto expected = runTool ({"--in", clean.getFullPathName(), "--report"});
+    const auto report = juce::JSON::parse (poisoned.out), reference = juce::JSON::parse (expected.out);
+    EXPECT_EQ ((int) report["nonFiniteInputSamples"], 3) << poisoned.out;
+    EXPECT_EQ ((int) reference["nonFiniteInputSamples"], 0) << expected.out;
+    for (const auto* figure : {"inputPeakDbfs", "inputRmsDbfs", "outputRmsDbfs", "correlation", "monoFoldDownLevelDb",
+                               "monoFoldDownWorstBandDb", "monoFoldDownWorstBandHz"})
+        EXPECT_EQ (report[figure].toString(), reference[figure].toString()) << figure;
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid());
+}
+
+// The audio and the plot are both replaced or neither is: a plot that cannot be written (here past
+// a file size limit that the small audio output stays under) leaves the old audio in place.
+TEST_F (RenderToolTest, APlotThatCannotBeWrittenKeepsTheOldAudio)
+{
+    const auto in = folder.getChildFile ("in.wav"), out = folder.getChildFile ("out.wav"), plot = folder.getChildFile ("plot.png");
+    writeWav (in, noiseAndTone (1, 2000), 48000.0);
+    ASSERT_TRUE (out.replaceWithText ("keep me"));
+    ASSERT_TRUE (plot.replaceWithText ("keep me too"));
+    const auto run = runTool ({"--in", in.getFullPathName(), "--out", out.getFullPathName(), "--plot", plot.getFullPathName()}, 64);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.err.contains ("cannot write plot")) << run.err;
+    EXPECT_EQ (out.loadFileAsString(), "keep me");
+    EXPECT_EQ (plot.loadFileAsString(), "keep me too");
+    EXPECT_EQ (hiddenFiles(), 0);
+}
+
+// A replaced file keeps its permissions, and every legal name works, up to 255 bytes.
+TEST_F (RenderToolTest, ReplacedFilesKeepTheirModeAndLongNamesWork)
+{
+    const auto in = folder.getChildFile ("in.wav");
+    writeWav (in, noiseAndTone (1, 1000), 48000.0);
+    for (const auto mode : {0600, 0640, 0604})
+    {
+        const auto out = folder.getChildFile ("out.wav");
+        ASSERT_TRUE (out.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (out.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+        ASSERT_EQ (runTool ({"--in", in.getFullPathName(), "--out", out.getFullPathName()}).exitCode, 0);
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::stat (out.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 0777, (mode_t) mode);
+        EXPECT_GT (info.st_size, 1000);
+    }
+    for (const auto bytes : {233, 234, 254, 255})
+    {
+        // Two-byte characters too, so that a shortened temporary name must not split one.
+        const auto name = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), (bytes - 4) / 2) + ((bytes - 4) % 2 ? "a" : "") + ".wav";
+        ASSERT_EQ ((int) name.getNumBytesAsUTF8(), bytes);
+        const auto out = folder.getChildFile (name);
+        const auto run = runTool ({"--in", in.getFullPathName(), "--out", out.getFullPathName()});
+        EXPECT_EQ (run.exitCode, 0) << bytes << ": " << run.err;
+        EXPECT_TRUE (out.existsAsFile()) << bytes;
+    }
+    EXPECT_EQ (hiddenFiles(), 0);
+}
+
+// Ctrl-C, SIGTERM and SIGHUP in the middle of a long render end the tool by that signal, with the
+// old output kept and no temporary file left. The input is ten minutes of silence in a sparse file.
+TEST_F (RenderToolTest, InterruptedRendersLeaveNoTemporaryFile)
+{
+    const auto in = folder.getChildFile ("long.wav"), out = folder.getChildFile ("out.wav");
+    constexpr juce::uint32 dataBytes = 48000u * 2u * 2u * 600u;
+    const auto header = test_files::pcm16WavBytes (2, 48000, dataBytes, 0, [] (int)
+                                                   { return (short) 0; });
+    ASSERT_TRUE (in.replaceWithData (header.getData(), header.getSize()));
+    ASSERT_EQ (::truncate (in.getFullPathName().toRawUTF8(), (off_t) (header.getSize() + dataBytes)), 0);
+
+    for (const auto signalNumber : {SIGINT, SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE (signalNumber);
+        ASSERT_TRUE (out.replaceWithText ("keep me"));
+        const auto path = juce::String (CORVANE_RENDER_PATH);
+        const char* argv[] = {path.toRawUTF8(), "--in", in.getFullPathName().toRawUTF8(), "--out", out.getFullPathName().toRawUTF8(), nullptr};
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            ::execv (argv[0], const_cast<char**> (argv));
+            ::_exit (127);
+        }
+
+        // Waits for the temporary file, so that the signal comes in the middle of writing it.
+        for (int wait = 0; wait < 2000 && hiddenFiles() == 0; ++wait)
+            juce::Thread::sleep (5);
+        EXPECT_EQ (hiddenFiles(), 1);
+        juce::Thread::sleep (100);
+        ::kill (child, signalNumber);
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber) << status;
+        EXPECT_EQ (hiddenFiles(), 0);
+        EXPECT_EQ (out.loadFileAsString(), "keep me");
+    }
+}
+
+// Switches are on above 0.5, as the help says; numbers with exponents too long for any reader
+// saturate instead of wrapping around to small values.
+TEST_F (RenderToolTest, SetValuesFollowTheHelp)
+{
+    const auto in = folder.getChildFile ("in.wav");
+    const auto input = noiseAndTone (2, 3000);
+    writeWav (in, input, 48000.0);
+    const auto render = [&] (const juce::String& assignment)
+    {
+        const auto out = folder.getChildFile ("out.wav");
+        const auto run = runTool ({"--in", in.getFullPathName(), "--out", out.getFullPathName(), "--set", assignment});
+        EXPECT_EQ (run.exitCode, 0) << assignment << ": " << run.err;
+        return readAudio (out).buffer;
+    };
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < a.getNumSamples(); ++n)
+                if (a.getSample (ch, n) != b.getSample (juce::jmin (ch, b.getNumChannels() - 1), n))
+                    return false;
+        return true;
+    };
+
+    struct Case
+    {
+        const char* assignment;
+        bool bypassed;
+    };
+    for (const auto& c : {Case{"bypass=0.5", false}, Case{"bypass=0.500001", true}, Case{"bypass=1", true}, Case{"bypass=0", false}})
+        EXPECT_EQ (same (render (c.assignment), input), c.bypassed) << c.assignment;
+
+    const auto widest = render ("width=1e9");
+    for (const auto* huge : {"width=5e4294967295", "width=1e2147483648", "width=1e400"})
+        EXPECT_TRUE (same (render (huge), widest)) << huge;
+    EXPECT_TRUE (same (render ("width=1e-2147483648"), render ("width=0")));
+}
+
+// What was promised on standard output must arrive: a full disk there is an error.
+TEST_F (RenderToolTest, StandardOutputThatCannotBeWrittenIsAnError)
+{
+    for (const auto* option : {"--report", "--help", "--version"})
+    {
+        const auto run = runTool ({option}, 0, ">/dev/full");
+        EXPECT_EQ (run.exitCode, 1) << option;
+        EXPECT_TRUE (run.err.contains ("cannot write to standard output")) << run.err;
+    }
+}
+
+// A name that is not UTF-8 cannot be held as the framework's text; it is refused as such, not
+// mistaken for a name of an unknown format.
+TEST_F (RenderToolTest, ArgumentsThatAreNotUtf8AreRefused)
+{
+    juce::ChildProcess process;
+    const auto script = "cd \"$1\" && exec \"$0\" --out \"$(printf 'out\\377.wav')\" 2>&1";
+    ASSERT_TRUE (process.start (juce::StringArray{"/bin/sh", "-c", script, CORVANE_RENDER_PATH, folder.getFullPathName()}));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    EXPECT_EQ (process.getExitCode(), 2u);
+    EXPECT_TRUE (output.contains ("out\\xff.wav") && output.contains ("not UTF-8")) << output;
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }

@@ -19,7 +19,7 @@ inline juce::MemoryBlock pcm16WavBytes (int numChannels, int sampleRate, juce::u
     wav.writeShort (1); // PCM
     wav.writeShort ((short) numChannels);
     wav.writeInt (sampleRate);
-    wav.writeInt (sampleRate * numChannels * 2);
+    wav.writeInt ((int) (juce::uint32) ((juce::int64) sampleRate * numChannels * 2)); // hostile layouts overflow 32 bits
     wav.writeShort ((short) (numChannels * 2));
     wav.writeShort (16);
     wav.write ("data", 4);

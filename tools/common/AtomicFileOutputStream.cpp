@@ -1,5 +1,7 @@
 #include "tools/common/AtomicFileOutputStream.h"
 
+#include "tools/common/TemporaryFileRegistry.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,15 +13,23 @@ namespace
 {
 // Another writer could have picked the same random name; a few tries make that irrelevant.
 constexpr int namingAttempts = 16;
+// The longest file name the file systems in use accept, in bytes.
+constexpr int maxNameBytes = 255;
 
 juce::String describeErrno()
 {
     return juce::String::fromUTF8 (std::strerror (errno));
 }
 
+// "." + name + "." + 16 hex digits + ".tmp", with the name shortened (never mid-character) as far
+// as the temporary name must be to stay within the longest legal name.
 juce::File temporarySibling (const juce::File& target)
 {
-    return target.getSiblingFile ("." + target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+    const auto suffix = "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16) + ".tmp";
+    auto name = target.getFileName();
+    while ((int) name.getNumBytesAsUTF8() > maxNameBytes - 1 - suffix.length())
+        name = name.dropLastCharacters (1);
+    return target.getSiblingFile ("." + name + suffix);
 }
 } // namespace
 
@@ -29,13 +39,29 @@ AtomicFileOutputStream::AtomicFileOutputStream (const juce::File& targetToReplac
     status = checkTarget (target);
     for (int attempt = 0; status.wasOk() && descriptor < 0 && attempt < namingAttempts; ++attempt)
     {
-        temporary = temporarySibling (target);
-        descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
+        // Only a file this stream created is ever removed again.
+        const auto candidate = temporarySibling (target);
+        descriptor = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0)
+            temporary = candidate;
+        else if (errno != EEXIST)
             fail (describeErrno());
     }
     if (status.wasOk() && descriptor < 0)
         fail ("no free name for a temporary file");
+    if (descriptor >= 0)
+        registration = TemporaryFileRegistry::add (temporary.getFullPathName().toRawUTF8());
+    keepModeOfTarget();
+}
+
+void AtomicFileOutputStream::keepModeOfTarget()
+{
+    // Replacing a file must not widen who may read it: the new file takes the old one's mode.
+    struct stat info
+    {
+    };
+    if (status.wasOk() && ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && ::fchmod (descriptor, info.st_mode & 07777) != 0)
+        fail (describeErrno());
 }
 
 AtomicFileOutputStream::~AtomicFileOutputStream()
@@ -93,12 +119,20 @@ bool AtomicFileOutputStream::setPosition (juce::int64 newPosition)
     return true;
 }
 
-juce::Result AtomicFileOutputStream::commit()
+juce::Result AtomicFileOutputStream::finishWriting()
 {
-    if (status.wasOk() && ::fsync (descriptor) != 0)
+    if (status.wasOk() && descriptor >= 0 && ::fsync (descriptor) != 0)
         fail (describeErrno());
     if (descriptor >= 0 && ::close (std::exchange (descriptor, -1)) != 0)
         fail (describeErrno());
+    if (status.failed())
+        discard();
+    return status;
+}
+
+juce::Result AtomicFileOutputStream::commit()
+{
+    finishWriting();
     if (status.wasOk() && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         fail (describeErrno());
     if (status.failed())
@@ -107,6 +141,7 @@ juce::Result AtomicFileOutputStream::commit()
         return status;
     }
 
+    TemporaryFileRegistry::release (std::exchange (registration, -1));
     temporary = juce::File();
     // Makes the rename itself durable. The data is already on the disk and the new name already
     // visible, so a folder that cannot be synced is no reason to call the write failed.
@@ -131,5 +166,6 @@ void AtomicFileOutputStream::discard()
         ::close (std::exchange (descriptor, -1));
     if (temporary != juce::File())
         ::unlink (temporary.getFullPathName().toRawUTF8());
+    TemporaryFileRegistry::release (std::exchange (registration, -1));
     temporary = juce::File();
 }

@@ -6,7 +6,10 @@
     the target's folder, and only commit() puts them in place, after flushing them to the disk, by
     renaming the temporary file over the target. Every write is checked, short writes included; the
     first failure sticks, and commit() then reports it, removes the temporary file and leaves the
-    target exactly as it was. Destroying the stream without a successful commit() does the same.
+    target exactly as it was. Destroying the stream without a successful commit() does the same, and
+    so does a termination signal once TemporaryFileRegistry::removeOnTerminationSignals() is set up.
+    The new file keeps the mode of the file it replaces, and the temporary name fits beside any
+    legal target name.
 
     Unbuffered: each write() reaches the operating system at once, so callers write in blocks. */
 class AtomicFileOutputStream : public juce::OutputStream
@@ -24,7 +27,12 @@ public:
     /** The first failure so far: opening, writing or seeking. */
     juce::Result getStatus() const { return status; }
 
-    /** Flushes the data to the disk, closes the file and renames it over the target. Returns the
+    /** Flushes the data to the disk and closes the file, leaving it to commit(), so that several
+        files can be completed before any of them replaces its target. Returns the first failure so
+        far; after any failure nothing is left behind. */
+    juce::Result finishWriting();
+
+    /** Finishes writing if that is not done yet and renames the file over the target. Returns the
         first failure of the whole life of the stream; after any failure nothing is left behind. */
     juce::Result commit();
 
@@ -41,11 +49,12 @@ public:
     bool write (const void* data, size_t numBytes) override;
 
 private:
+    void keepModeOfTarget();
     void fail (const juce::String& what);
     void discard();
 
     juce::File target, temporary;
-    int descriptor = -1;
+    int descriptor = -1, registration = -1;
     juce::int64 position = 0, length = 0;
     juce::Result status = juce::Result::ok();
 

@@ -2,6 +2,7 @@
 
 #include "tools/render/DataChunkLocator.h"
 
+#include <cstring>
 #include <sndfile.h>
 
 namespace
@@ -53,6 +54,53 @@ juce::String formatName (int format)
     return juce::String::fromUTF8 (info.name);
 }
 
+bool idIs (const char* bytes, const char* expected)
+{
+    return std::memcmp (bytes, expected, 4) == 0;
+}
+
+// The containers the help names, told by their first bytes before any decoder sees the stream:
+// decoders of other formats accept almost any bytes, talk on standard error and make up audio.
+bool startsLikeListedFormat (juce::InputStream& stream)
+{
+    char head[12]{};
+    if (!stream.setPosition (0) || stream.read (head, 12) != 12)
+        return false;
+    const auto* form = head + 8;
+    if ((idIs (head, "RIFF") || idIs (head, "RIFX") || idIs (head, "RF64") || idIs (head, "BW64")) && idIs (form, "WAVE"))
+        return true;
+    if (idIs (head, "FORM") && (idIs (form, "AIFF") || idIs (form, "AIFC")))
+        return true;
+    if (idIs (head, "fLaC") || idIs (head, "OggS"))
+        return true;
+
+    // Some taggers put an ID3 tag before a FLAC stream: ten bytes of header, then its size in
+    // seven-bit bytes.
+    if (std::memcmp (head, "ID3", 3) != 0)
+        return false;
+    const auto* size = reinterpret_cast<const juce::uint8*> (head + 6);
+    const auto tagBytes = ((juce::int64) (size[0] & 0x7f) << 21) | ((size[1] & 0x7f) << 14) | ((size[2] & 0x7f) << 7) | (size[3] & 0x7f);
+    char magic[4]{};
+    return stream.setPosition (10 + tagBytes) && stream.read (magic, 4) == 4 && idIs (magic, "fLaC");
+}
+
+bool isListedFormat (int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_FLAC:
+        return true;
+    case SF_FORMAT_OGG:
+        return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
+    default:
+        return false;
+    }
+}
+
 juce::String measureTruncation (juce::InputStream& stream)
 {
     const auto chunk = DataChunkLocator::find (stream);
@@ -81,6 +129,11 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (std::unique_ptr<juce::In
     }
 
     std::unique_ptr<AudioFileReader> reader (new AudioFileReader (std::move (source)));
+    if (!startsLikeListedFormat (*reader->stream))
+    {
+        error = "not a WAV, AIFF, FLAC or Ogg Vorbis file";
+        return nullptr;
+    }
     reader->truncation = measureTruncation (*reader->stream);
     reader->stream->setPosition (0);
 
@@ -92,16 +145,24 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open (std::unique_ptr<juce::In
         error = "not an audio file in a format this tool reads (" + juce::String::fromUTF8 (sf_strerror (nullptr)) + ")";
         return nullptr;
     }
+    reader->format = info.format;
+    if (!isListedFormat (info.format))
+    {
+        error = "its audio is " + reader->getFormatDescription() + ", not WAV, AIFF, FLAC or Ogg Vorbis";
+        return nullptr;
+    }
     if (info.channels < 1 || info.samplerate <= 0 || info.frames < 0)
     {
         error = "its header describes no playable audio";
         return nullptr;
     }
 
-    reader->format = info.format;
     reader->sampleRate = info.samplerate;
     reader->numChannels = info.channels;
-    reader->lengthInFrames = info.frames;
+    // FLAC may leave its total at zero, meaning "unknown", and a damaged Ogg hides it; the library
+    // then reports the largest count there is.
+    if (info.frames != SF_COUNT_MAX)
+        reader->lengthInFrames = info.frames;
     return reader;
 }
 
@@ -136,6 +197,13 @@ void AudioFileReader::noteEndOfAudio()
 {
     if (sf_error (file) != SF_ERR_NO_ERROR)
         readError = juce::String::fromUTF8 (sf_strerror (file));
-    if (truncation.isEmpty() && framesRead < lengthInFrames)
-        truncation = "its header declares " + juce::String (lengthInFrames) + " frames, the audio ends after " + juce::String (framesRead);
+    if (!truncation.isEmpty() || !lengthInFrames || framesRead >= *lengthInFrames)
+        return;
+
+    // Audio that ends early with the file read to its end was cut off; with bytes still unread the
+    // decoder stopped on damage inside a complete file.
+    if (stream->isExhausted())
+        truncation = "its header declares " + juce::String (*lengthInFrames) + " frames, the audio ends after " + juce::String (framesRead);
+    else
+        readError = "its audio is damaged after " + juce::String (framesRead) + " of the " + juce::String (*lengthInFrames) + " frames its header declares";
 }

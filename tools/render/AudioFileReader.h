@@ -3,19 +3,22 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sf_private_tag;
 
 /** Decodes audio block by block through libsndfile: WAV (with RF64 and WAVE_FORMAT_EXTENSIBLE),
-    AIFF, FLAC, Ogg Vorbis and the other formats the library reads. It reads from any seekable
+    AIFF, FLAC and Ogg Vorbis, and nothing else: other formats are refused by their first bytes,
+    before any decoder sees them, and by the format the library finds. It reads from any seekable
     juce::InputStream, so a file on disk and bytes in memory take exactly the same path, and its
     memory does not depend on the length of the audio.
 
     Hostile input: the library checks the headers and refuses what it cannot decode. On top of that
     a file is reported as truncated when its WAV or AIFF data chunk claims more bytes than the file
-    holds (known on opening), or when any format's stream ends before the length its header declared
-    (known once reading reaches the end). Nothing here trusts a declared length for an allocation. */
+    holds (known on opening), or when any format's stream ends, with the whole file read, before the
+    length its header declared (known once reading reaches the end); a stream that ends early with
+    bytes left unread is damaged instead. Nothing here trusts a declared length for an allocation. */
 class AudioFileReader
 {
 public:
@@ -29,8 +32,9 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     /** Interleaved channels in the file (1 or more). */
     int getNumChannels() const noexcept { return numChannels; }
-    /** Frames the library expects to deliver: the data present, for a truncated WAV or AIFF. */
-    juce::int64 getLengthInFrames() const noexcept { return lengthInFrames; }
+    /** Frames the library expects to deliver: the data present, for a truncated WAV or AIFF.
+        Nothing when the file does not say, as a FLAC stream may not. */
+    std::optional<juce::int64> getLengthInFrames() const noexcept { return lengthInFrames; }
     /** The container and encoding, e.g. "WAV, 24-bit PCM". */
     juce::String getFormatDescription() const;
 
@@ -44,7 +48,9 @@ public:
         missing. */
     juce::String getTruncation() const { return truncation; }
 
-    /** The decoder's complaint when reading stopped on damaged data; empty otherwise. */
+    /** The decoder's complaint when reading stopped on damaged data, or a clause such as "its audio
+        is damaged after 45056 of the 96000 frames its header declares" when the audio ended early
+        with bytes of the file still unread; empty otherwise. */
     juce::String getReadError() const { return readError; }
 
 private:
@@ -56,7 +62,8 @@ private:
     int format = 0;
     double sampleRate = 0.0;
     int numChannels = 0;
-    juce::int64 lengthInFrames = 0, framesRead = 0;
+    std::optional<juce::int64> lengthInFrames;
+    juce::int64 framesRead = 0;
     std::vector<float> interleaved;
     juce::String truncation, readError;
 

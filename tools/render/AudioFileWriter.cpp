@@ -50,10 +50,17 @@ int bytesPerSample (AudioFileWriter::Encoding encoding)
                                                                                                            : 4;
 }
 
-int formatCode (AudioFileWriter::Container container, AudioFileWriter::Encoding encoding, juce::int64 dataBytes)
+// Whether the audio may outgrow a plain WAV; an unknown length may. Divides rather than multiplies,
+// so that no length can overflow.
+bool mayOutgrowPlainWav (std::optional<juce::int64> frames, int numChannels, AudioFileWriter::Encoding encoding)
+{
+    return !frames || *frames > largestPlainWavBytes / ((juce::int64) numChannels * bytesPerSample (encoding));
+}
+
+int formatCode (AudioFileWriter::Container container, AudioFileWriter::Encoding encoding, bool large)
 {
     const auto major = container == AudioFileWriter::Container::flac ? SF_FORMAT_FLAC
-                       : dataBytes > largestPlainWavBytes            ? SF_FORMAT_RF64
+                       : large                                       ? SF_FORMAT_RF64
                                                                      : SF_FORMAT_WAV;
     const auto subtype = encoding == AudioFileWriter::Encoding::pcm16   ? SF_FORMAT_PCM_16
                          : encoding == AudioFileWriter::Encoding::pcm24 ? SF_FORMAT_PCM_24
@@ -91,12 +98,12 @@ AudioFileWriter::~AudioFileWriter()
 }
 
 std::unique_ptr<AudioFileWriter> AudioFileWriter::open (AtomicFileOutputStream& stream, Container container, Encoding encoding,
-                                                        double sampleRate, int numChannels, juce::int64 expectedFrames, juce::String& error)
+                                                        double sampleRate, int numChannels, std::optional<juce::int64> expectedFrames, juce::String& error)
 {
     SF_INFO info{};
     info.samplerate = juce::roundToInt (sampleRate);
-    info.channels = numChannels;
-    info.format = formatCode (container, encoding, expectedFrames * numChannels * bytesPerSample (encoding));
+    info.channels = juce::jmax (1, numChannels);
+    info.format = formatCode (container, encoding, mayOutgrowPlainWav (expectedFrames, info.channels, encoding));
     if (!canHold (container, encoding) || sf_format_check (&info) == 0)
     {
         error = "this file format cannot hold the audio";
@@ -113,6 +120,9 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::open (AtomicFileOutputStream& 
     }
 
     sf_command (writer->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // Of unknown length, the audio starts as RF64 and becomes a plain WAV if it ends up small enough.
+    if (!expectedFrames && container == Container::wav)
+        sf_command (writer->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     return writer;
 }
 

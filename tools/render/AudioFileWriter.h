@@ -10,7 +10,7 @@ struct sf_private_tag;
 class AtomicFileOutputStream;
 
 /** Encodes audio block by block through libsndfile into a stream: WAV as 16-bit or 24-bit PCM or
-    32-bit float, or FLAC as 16-bit or 24-bit, chosen by the file name's extension. A WAV expected to
+    32-bit float, or FLAC as 16-bit or 24-bit, chosen by the file name's extension. A WAV that may
     outgrow the 4 GB that its sizes can describe is written as RF64 instead. Integer formats clip
     what lies beyond full scale rather than let it wrap around. */
 class AudioFileWriter
@@ -36,9 +36,11 @@ public:
     static bool canHold (Container container, Encoding encoding);
 
     /** Starts a file in the stream, or returns nullptr and sets `error`. `expectedFrames` picks
-        between WAV and RF64. The stream must outlive the writer. */
+        between WAV and RF64; of unknown length, a WAV is written as RF64 that becomes a plain WAV
+        when it is small enough. The stream must outlive the writer. */
     static std::unique_ptr<AudioFileWriter> open (AtomicFileOutputStream& stream, Container container, Encoding encoding,
-                                                  double sampleRate, int numChannels, juce::int64 expectedFrames, juce::String& error);
+                                                  double sampleRate, int numChannels, std::optional<juce::int64> expectedFrames,
+                                                  juce::String& error);
 
     /** Closes an unfinished file; call finish() to learn whether a file was completed. */
     ~AudioFileWriter();

@@ -4,8 +4,9 @@
 
 namespace
 {
-// Real files hold a handful of chunks before their audio; a walk this long means garbage.
-constexpr int maxChunksBeforeData = 4096;
+// Chunk headers are read through a buffer this large, so that a file of many tiny chunks costs no
+// more to walk than to read.
+constexpr int walkBufferBytes = 1 << 16;
 // RF64 stores the real data size in its ds64 chunk and writes this into the 32-bit field.
 constexpr juce::uint32 sizeInDs64 = 0xffffffffu;
 
@@ -15,8 +16,9 @@ bool idIs (const char* id, const char* expected)
 }
 } // namespace
 
-std::optional<DataChunkLocator::DataChunk> DataChunkLocator::find (juce::InputStream& stream)
+std::optional<DataChunkLocator::DataChunk> DataChunkLocator::find (juce::InputStream& source)
 {
+    juce::BufferedInputStream stream (&source, walkBufferBytes, false);
     char head[12]{};
     if (!stream.setPosition (0) || stream.read (head, 12) != 12)
         return std::nullopt;
@@ -39,9 +41,12 @@ std::optional<DataChunkLocator::DataChunk> DataChunkLocator::find (juce::InputSt
 std::optional<DataChunkLocator::DataChunk> DataChunkLocator::walkChunks (juce::InputStream& stream, bool bigEndian,
                                                                          const char* dataId, bool hasSize64)
 {
+    // Every chunk moves the walk at least 8 bytes on, so it ends at the data chunk or at the end of
+    // the file, however many chunks come first: a limit on their number would let a file hide a
+    // lying data chunk behind it.
     juce::int64 position = 12;
     std::optional<juce::int64> size64;
-    for (int chunk = 0; chunk < maxChunksBeforeData; ++chunk)
+    for (;;)
     {
         const auto header = readChunkHeader (stream, position, bigEndian);
         if (!header)
@@ -62,13 +67,12 @@ std::optional<DataChunkLocator::DataChunk> DataChunkLocator::walkChunks (juce::I
         // Chunks are padded to an even length.
         position += 8 + (juce::int64) header->size + (header->size & 1u);
     }
-    return std::nullopt;
 }
 
 std::optional<DataChunkLocator::ChunkHeader> DataChunkLocator::readChunkHeader (juce::InputStream& stream, juce::int64 position, bool bigEndian)
 {
     juce::uint8 bytes[8]{};
-    if (!stream.setPosition (position) || stream.getPosition() != position || stream.read (bytes, 8) != 8)
+    if (position > stream.getTotalLength() - 8 || !stream.setPosition (position) || stream.read (bytes, 8) != 8)
         return std::nullopt;
 
     ChunkHeader header;

@@ -18,9 +18,9 @@ public:
     };
 
     /** Walks the chunk headers of a RIFF, RIFX, RF64 or BW64 WAVE file or of an AIFF or AIFC file
-        up to the data chunk. Nothing for other formats, for a header too damaged to walk, or when no
-        data chunk turns up within a sane number of chunks. Reads only chunk headers; leaves the
-        stream at an unspecified position. */
+        up to the data chunk, however many chunks come before it. Nothing for other formats, for a
+        header too damaged to walk, or when the file ends before a data chunk. Reads only chunk
+        headers, in time proportional to their number; leaves the stream at an unspecified position. */
     static std::optional<DataChunk> find (juce::InputStream& stream);
 
 private:

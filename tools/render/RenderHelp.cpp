@@ -47,7 +47,15 @@ juce::String RenderHelp::text()
          << RenderCommandLine::optionList() << "\n"
          << "Parameters for --set (values in their own unit; a switch is on above 0.5):\n"
          << parameterTable() << "\n"
-         << "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n";
+         << "Exit status:\n"
+         << "  0  done: every output written, the report printed.\n"
+         << "  1  a file stopped the run: an input or state that cannot be read, is not supported (format,\n"
+         << "     channels, rate, --mono-bus with a stereo input) or holds no audio; a truncated input without\n"
+         << "     --allow-truncated; an output, plot or report that cannot be written.\n"
+         << "  2  the command line is wrong in itself, whatever the files hold: an unknown option or parameter,\n"
+         << "     a malformed value, an output name of the wrong kind, an argument that is not UTF-8 text.\n"
+         << "An error is one line on standard error starting \"corvane-render:\" (with the usage line after a\n"
+         << "command-line error), and any existing output is kept as it was.\n";
     return help;
 }
 

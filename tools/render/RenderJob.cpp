@@ -1,8 +1,10 @@
 #include "tools/render/RenderJob.h"
 
+#include "processor/InputSanitiser.h"
 #include "processor/SavedStateReader.h"
 #include "tools/common/AtomicFileOutputStream.h"
 #include "tools/common/PngFileWriter.h"
+#include "tools/common/RegularFileInputStream.h"
 #include "tools/render/DemoPhrase.h"
 #include "tools/render/RenderAnalysis.h"
 #include "tools/render/RenderPlot.h"
@@ -44,16 +46,22 @@ RenderJob::RenderJob (RenderOptions optionsToUse)
 
 std::optional<RenderFailure> RenderJob::load()
 {
+    // Everything the command line alone gets wrong comes first, so that it always exits 2.
+    if (auto failure = checkArguments())
+        return failure;
     if (auto failure = checkOutputs())
         return failure;
     if (auto failure = openInput())
         return failure;
     if (auto failure = checkInput())
         return failure;
-    return applyParameters();
+    if (auto failure = applyState())
+        return failure;
+    applyParameters();
+    return std::nullopt;
 }
 
-std::optional<RenderFailure> RenderJob::checkOutputs()
+std::optional<RenderFailure> RenderJob::checkArguments()
 {
     if (options.outputFile != juce::File())
     {
@@ -64,16 +72,23 @@ std::optional<RenderFailure> RenderJob::checkOutputs()
         encoding = options.encoding.value_or (AudioFileWriter::defaultEncoding (container));
         if (!AudioFileWriter::canHold (container, encoding))
             return usageFailure ("FLAC holds 16 or 24 bits; --bits 32f needs a .wav output");
+    }
+    if (options.plotFile != juce::File() && !options.plotFile.hasFileExtension ("png"))
+        return usageFailure ("--plot draws a PNG picture: name it .png, not '" + options.plotFile.getFileName() + "'");
+    for (const auto& entry : options.parameterValues)
+        if (processor->parameters.getParameter (entry.first) == nullptr)
+            return usageFailure ("unknown parameter '" + entry.first + "' (corvane-render --help lists them)");
+    return std::nullopt;
+}
+
+std::optional<RenderFailure> RenderJob::checkOutputs()
+{
+    if (options.outputFile != juce::File())
         if (const auto check = AtomicFileOutputStream::checkTarget (options.outputFile); check.failed())
             return cannotWrite ("output", options.outputFile, check.getErrorMessage());
-    }
     if (options.plotFile != juce::File())
-    {
-        if (!options.plotFile.hasFileExtension ("png"))
-            return usageFailure ("--plot draws a PNG picture: name it .png, not '" + options.plotFile.getFileName() + "'");
         if (const auto check = AtomicFileOutputStream::checkTarget (options.plotFile); check.failed())
             return cannotWrite ("plot", options.plotFile, check.getErrorMessage());
-    }
     return std::nullopt;
 }
 
@@ -88,10 +103,11 @@ std::optional<RenderFailure> RenderJob::openInput()
         return std::nullopt;
     }
 
-    if (!options.inputFile.existsAsFile())
-        return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': no such file");
+    auto stream = std::make_unique<RegularFileInputStream> (options.inputFile);
+    if (stream->getStatus().failed())
+        return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': " + stream->getStatus().getErrorMessage());
     juce::String error;
-    reader = AudioFileReader::open (options.inputFile.createInputStream(), error);
+    reader = AudioFileReader::open (std::move (stream), error);
     if (reader == nullptr)
         return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': " + error);
     sampleRate = reader->getSampleRate();
@@ -103,11 +119,11 @@ std::optional<RenderFailure> RenderJob::openInput()
 std::optional<RenderFailure> RenderJob::checkInput()
 {
     if (numChannels > 2)
-        return usageFailure ("input '" + inputName() + "' has " + juce::String (numChannels) + " channels; only mono and stereo are supported");
+        return ioFailure ("input '" + inputName() + "' has " + juce::String (numChannels) + " channels; only mono and stereo are supported");
     if (sampleRate < lowestSampleRate || sampleRate > highestSampleRate)
-        return usageFailure ("input '" + inputName() + "' has a sample rate of " + juce::String (sampleRate) + " Hz; rates from " + juce::String (lowestSampleRate) + " to " + juce::String (highestSampleRate) + " Hz are supported");
+        return ioFailure ("input '" + inputName() + "' has a sample rate of " + juce::String (sampleRate) + " Hz; rates from " + juce::String (lowestSampleRate) + " to " + juce::String (highestSampleRate) + " Hz are supported");
     if (options.monoBus && numChannels != 1)
-        return usageFailure ("--mono-bus needs a mono input, but '" + inputName() + "' is stereo");
+        return ioFailure ("--mono-bus needs a mono input, but '" + inputName() + "' is stereo");
     return std::nullopt;
 }
 
@@ -124,25 +140,33 @@ std::optional<RenderFailure> RenderJob::checkTruncation()
     return std::nullopt;
 }
 
-std::optional<RenderFailure> RenderJob::applyParameters()
+std::optional<RenderFailure> RenderJob::applyState()
 {
-    if (options.stateFile != juce::File())
-    {
-        juce::MemoryBlock blob;
-        if (!options.stateFile.loadFileAsData (blob))
-            return ioFailure ("cannot read state file '" + options.stateFile.getFullPathName() + "'");
-        if (!SavedStateReader::read (blob.getData(), (int) blob.getSize(), processor->parameters).isValid())
-            return ioFailure ("state file '" + options.stateFile.getFullPathName() + "' is not a saved Corvane state");
-        processor->setStateInformation (blob.getData(), (int) blob.getSize());
-    }
+    if (options.stateFile == juce::File())
+        return std::nullopt;
 
-    // Values go through the parameter, so they are clamped and snapped exactly like host automation.
-    for (const auto& [id, value] : options.parameterValues)
-    {
-        if (!processor->setParameterRawValue (id, value))
-            return usageFailure ("unknown parameter '" + id + "' (corvane-render --help lists them)");
-    }
+    // A state is read only from a regular file, and only up to the size of the largest state the
+    // processor accepts: a device or a FIFO would never end or never start.
+    juce::MemoryBlock blob;
+    RegularFileInputStream stream (options.stateFile);
+    if (const auto read = stream.readAll (blob, SavedStateReader::maxBlobBytes); read.failed())
+        return ioFailure ("cannot read state file '" + options.stateFile.getFullPathName() + "': " + read.getErrorMessage());
+    if (!SavedStateReader::read (blob.getData(), (int) blob.getSize(), processor->parameters).isValid())
+        return ioFailure ("state file '" + options.stateFile.getFullPathName() + "' is not a saved Corvane state");
+    processor->setStateInformation (blob.getData(), (int) blob.getSize());
     return std::nullopt;
+}
+
+void RenderJob::applyParameters()
+{
+    // Values go through the parameter, so they are clamped and snapped exactly like host automation;
+    // a switch is on above 0.5, as the help says, where the framework would already switch at 0.5.
+    for (auto [id, value] : options.parameterValues)
+    {
+        if (dynamic_cast<juce::AudioParameterBool*> (processor->parameters.getParameter (id)) != nullptr)
+            value = value > 0.5f ? 1.0f : 0.0f;
+        processor->setParameterRawValue (id, value);
+    }
 }
 
 std::optional<RenderFailure> RenderJob::render (const OfflineRenderer::Progress& progress)
@@ -172,12 +196,14 @@ std::optional<RenderFailure> RenderJob::render (const OfflineRenderer::Progress&
         return failure;
     if (!truncated && reader != nullptr && reader->getReadError().isNotEmpty())
         return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': " + reader->getReadError());
+    if (summary.inputLength == 0)
+        return ioFailure ("cannot read input '" + options.inputFile.getFullPathName() + "': it holds no audio");
     if (writer != nullptr)
     {
         if (const auto error = writer->finish(); error.isNotEmpty())
             return cannotWrite ("output", options.outputFile, error);
-        if (const auto committed = stream->commit(); committed.failed())
-            return cannotWrite ("output", options.outputFile, committed.getErrorMessage());
+        if (const auto finished = stream->finishWriting(); finished.failed())
+            return cannotWrite ("output", options.outputFile, finished.getErrorMessage());
     }
 
     report = analysis.report();
@@ -185,16 +211,35 @@ std::optional<RenderFailure> RenderJob::render (const OfflineRenderer::Progress&
     report.largestReductionDb = summary.largestReductionDb;
     report.speedTimesRealTime = summary.processingSeconds > 0.0 ? (double) summary.inputLength / sampleRate / summary.processingSeconds : 0.0;
     report.inputTruncated = truncated;
-    return writePlot (analysis);
+    report.nonFiniteInputSamples = nonFiniteInputSamples;
+
+    // Both outputs are complete on the disk before either replaces its target: a plot that cannot
+    // be written leaves the old audio in place too.
+    std::unique_ptr<AtomicFileOutputStream> plotStream;
+    if (auto failure = writePlot (analysis, plotStream))
+        return failure;
+    if (stream != nullptr)
+        if (const auto committed = stream->commit(); committed.failed())
+            return cannotWrite ("output", options.outputFile, committed.getErrorMessage());
+    if (plotStream != nullptr)
+        if (const auto committed = plotStream->commit(); committed.failed())
+            return cannotWrite ("plot", options.plotFile, committed.getErrorMessage());
+    return std::nullopt;
 }
 
 OfflineRenderer::Source RenderJob::makeSource()
 {
+    // The processor silences samples that are not finite and limits huge ones; doing the same here
+    // first lets the analysis measure exactly what the processor hears, and count what was wrong.
     if (reader != nullptr)
-        return {numChannels, expectedLength, [this] (juce::AudioBuffer<float>& block, int numSamples)
-                { return reader->read (block, numSamples); }};
+        return {numChannels, expectedLength.value_or (0), [this] (juce::AudioBuffer<float>& block, int numSamples)
+                {
+                    const auto got = reader->read (block, numSamples);
+                    nonFiniteInputSamples += InputSanitiser::sanitise (block, got);
+                    return got;
+                }};
 
-    return {numChannels, expectedLength, [this, position = 0] (juce::AudioBuffer<float>& block, int numSamples) mutable
+    return {numChannels, expectedLength.value_or (0), [this, position = 0] (juce::AudioBuffer<float>& block, int numSamples) mutable
             {
                 const auto count = juce::jmin (numSamples, demo.getNumSamples() - position);
                 block.copyFrom (0, 0, demo, 0, position, count);
@@ -203,7 +248,7 @@ OfflineRenderer::Source RenderJob::makeSource()
             }};
 }
 
-std::optional<RenderFailure> RenderJob::writePlot (const RenderAnalysis& analysis) const
+std::optional<RenderFailure> RenderJob::writePlot (const RenderAnalysis& analysis, std::unique_ptr<AtomicFileOutputStream>& plotStream) const
 {
     if (options.plotFile == juce::File())
         return std::nullopt;
@@ -215,7 +260,8 @@ std::optional<RenderFailure> RenderJob::writePlot (const RenderAnalysis& analysi
             << (options.raw ? "(not compensated)" : "(compensated)") << ", block " << options.blockSize
             << (truncated ? ", input truncated" : "");
     const RenderPlot::Caption caption{"Corvane render: " + inputName(), describeChangedSettings(), details};
-    const auto result = PngFileWriter::write (RenderPlot::draw (analysis, report, caption), options.plotFile);
+    plotStream = std::make_unique<AtomicFileOutputStream> (options.plotFile);
+    const auto result = PngFileWriter::encode (RenderPlot::draw (analysis, report, caption), *plotStream);
     if (result.failed())
         return cannotWrite ("plot", options.plotFile, result.getErrorMessage());
     return std::nullopt;

@@ -7,12 +7,13 @@
 
 #include <optional>
 
+class AtomicFileOutputStream;
 class RenderAnalysis;
 
 /** One run of the render tool: open the input (or make the demo), restore the state and parameter
     values, then stream the input through the processor block by block into the output file while
     measuring it, so that memory stays flat however long the file. An existing output or plot is only
-    ever replaced by a complete one. */
+    ever replaced by a complete one, and only once both are complete. */
 class RenderJob
 {
 public:
@@ -28,16 +29,18 @@ public:
     /** The measurements of the last successful run. */
     const RenderReport& getReport() const noexcept { return report; }
 
-    /** Seconds of audio in the input, as far as its header tells. */
-    double getInputSeconds() const noexcept { return (double) expectedLength / sampleRate; }
+    /** Seconds of audio in the input, as far as its header tells; 0 when it does not. */
+    double getInputSeconds() const noexcept { return (double) expectedLength.value_or (0) / sampleRate; }
 
 private:
+    std::optional<RenderFailure> checkArguments();
     std::optional<RenderFailure> checkOutputs();
     std::optional<RenderFailure> openInput();
     std::optional<RenderFailure> checkInput();
     std::optional<RenderFailure> checkTruncation();
-    std::optional<RenderFailure> applyParameters();
-    std::optional<RenderFailure> writePlot (const RenderAnalysis& analysis) const;
+    std::optional<RenderFailure> applyState();
+    void applyParameters();
+    std::optional<RenderFailure> writePlot (const RenderAnalysis& analysis, std::unique_ptr<AtomicFileOutputStream>& plotStream) const;
     OfflineRenderer::Source makeSource();
     juce::String describeChangedSettings() const;
     juce::String inputName() const;
@@ -50,7 +53,8 @@ private:
     AudioFileWriter::Encoding encoding = AudioFileWriter::Encoding::float32;
     double sampleRate = 48000.0;
     int numChannels = 1;
-    juce::int64 expectedLength = 0;
+    std::optional<juce::int64> expectedLength; // empty when the input does not say
+    juce::int64 nonFiniteInputSamples = 0;
     bool truncated = false;
     RenderReport report;
 };

@@ -1,6 +1,7 @@
 #include "tools/render/RenderOptions.h"
 
 #include "processor/NumberText.h"
+#include "processor/SavedStateReader.h"
 
 #include <cmath>
 
@@ -28,26 +29,30 @@ juce::String RenderCommandLine::usage()
 
 juce::String RenderCommandLine::optionList()
 {
-    return "  --in IN            audio to render: WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo, any rate from\n"
-           "                     8 to 384 kHz. Without it, a built-in demo phrase of plucked guitar.\n"
+    return "  --in IN            audio to render, a regular file: WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo,\n"
+           "                     any rate from 8 to 384 kHz. Samples that are not finite play as silence.\n"
+           "                     Without it, a built-in demo phrase of plucked guitar.\n"
            "  --out OUT          write the stereo result at the input's rate. The extension picks the format:\n"
            "                     .wav or .flac. The file appears only once it is complete.\n"
            "  --bits 16|24|32f   sample format of the output: 16- or 24-bit PCM, or 32-bit float (WAV only).\n"
            "                     Default: 32f for WAV, 24 for FLAC.\n"
            "  --set ID=VALUE     set a parameter to a value in its own unit (see the table below); repeatable.\n"
            "                     Values are clamped and snapped like host automation.\n"
-           "  --state FILE       start from a state saved by the stand-alone app; --set values apply after it.\n"
-           "  --block N          processing block size, 1 to 65536 (default 512).\n"
-           "  --raw              write what the processor produced, latency included; by default the output\n"
-           "                     is lined up with the input and the suppressor's tail is flushed.\n"
-           "  --mono-bus         feed a mono input through a mono input bus instead of both channels.\n"
-           "  --allow-truncated  render a file that ends before its header says it should, and say so;\n"
-           "                     without it such a file is an error.\n"
-           "  --report           print the measurements as one JSON object on standard output.\n"
-           "  --plot FILE.png    draw the spectra, the mono fold-down, the stereo image over time and the\n"
-           "                     suppressor's reduction into a PNG picture.\n"
-           "  -h, --help         print this help and exit.\n"
-           "  --version          print the version and exit.\n";
+           "  --state FILE       start from a state saved by the stand-alone app (a regular file of at most\n"
+           "                     " +
+           juce::String (SavedStateReader::maxBlobBytes >> 20) + " MiB); --set values apply after it.\n"
+                                                                 "  --block N          processing block size, 1 to 65536 (default 512).\n"
+                                                                 "  --raw              write what the processor produced, latency included; by default the output\n"
+                                                                 "                     is lined up with the input and the suppressor's tail is flushed.\n"
+                                                                 "  --mono-bus         feed a mono input through a mono input bus instead of both channels.\n"
+                                                                 "  --allow-truncated  render a file that ends before its header says it should, and say so;\n"
+                                                                 "                     without it such a file is an error.\n"
+                                                                 "  --report           print the measurements as one JSON object on standard output.\n"
+                                                                 "  --plot FILE.png    draw the spectra, the mono fold-down, the stereo image over time and the\n"
+                                                                 "                     suppressor's reduction into a PNG picture. With --out, both files are\n"
+                                                                 "                     replaced or neither is.\n"
+                                                                 "  -h, --help         print this help and exit.\n"
+                                                                 "  --version          print the version and exit.\n";
 }
 
 bool RenderCommandLine::takesValue (const juce::String& argument)

@@ -85,13 +85,18 @@ juce::Colour deviationColour (double deviationDb)
 float RenderPlot::Chart::x (double value) const
 {
     const auto position = logX ? std::log (value / xMin) / std::log (xMax / xMin) : (value - xMin) / (xMax - xMin);
-    return area.getX() + (float) juce::jlimit (0.0, 1.0, position) * area.getWidth();
+    return area.getX() + (float) inside (position) * area.getWidth();
 }
 
 float RenderPlot::Chart::y (double value) const
 {
-    const auto position = (value - yMin) / (yMax - yMin);
-    return area.getBottom() - (float) juce::jlimit (0.0, 1.0, position) * area.getHeight();
+    return area.getBottom() - (float) inside ((value - yMin) / (yMax - yMin)) * area.getHeight();
+}
+
+double RenderPlot::Chart::inside (double position)
+{
+    // A point that is not a number would reach the path and the rasteriser as one; it goes on the axis.
+    return std::isfinite (position) ? juce::jlimit (0.0, 1.0, position) : 0.0;
 }
 
 juce::Image RenderPlot::draw (const RenderAnalysis& analysis, const RenderReport& report, const Caption& caption)

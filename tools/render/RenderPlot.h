@@ -38,6 +38,7 @@ private:
 
         float x (double value) const;
         float y (double value) const;
+        static double inside (double position);
     };
 
     static void drawSpectra (juce::Graphics& g, juce::Rectangle<int> bounds, const RenderAnalysis& analysis);

@@ -25,6 +25,7 @@ juce::String RenderReport::toJson() const
          << ", \"latencySamples\": " << latencySamples
          << ", \"largestReductionDb\": " << jsonNumber (largestReductionDb, 2)
          << ", \"speedTimesRealTime\": " << jsonNumber (speedTimesRealTime, 1)
+         << ", \"nonFiniteInputSamples\": " << nonFiniteInputSamples
          << ", \"inputTruncated\": " << (inputTruncated ? "true" : "false") << "}";
     return json;
 }

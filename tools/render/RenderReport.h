@@ -18,7 +18,8 @@ struct RenderReport
     int latencySamples = 0;
     double largestReductionDb = 0.0;
     double speedTimesRealTime = 0.0;
-    bool inputTruncated = false; // rendered with --allow-truncated from a cut-off file
+    juce::int64 nonFiniteInputSamples = 0; // NaN or infinite input samples, measured and played as silence
+    bool inputTruncated = false;           // rendered with --allow-truncated from a cut-off file
 
     /** The report as one line of JSON. */
     juce::String toJson() const;
