@@ -38,12 +38,6 @@ function(corvane_patch_juce)
     file(REMOVE_RECURSE "${staging}")
 endfunction()
 
-# Copies a whole module, but for the files a patch replaces, so that its relative includes resolve.
-function(corvane_copy_juce_module module)
-    file(COPY "${CORVANE_JUCE_MODULES_DIR}/${module}" DESTINATION "${CORVANE_PATCHED_JUCE_DIR}"
-         PATTERN "${ARGN}" EXCLUDE)
-endfunction()
-
 # Compiles a JUCE target's module sources from the build tree where a patched copy exists.
 function(corvane_use_patched_juce_sources target)
     get_target_property(sources ${target} INTERFACE_SOURCES)
@@ -58,10 +52,6 @@ function(corvane_use_patched_juce_sources target)
     endforeach()
     set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES ${patched_sources})
 endfunction()
-
-corvane_copy_juce_module(juce_dsp juce_FFT.cpp)
-corvane_patch_juce(PATCHES fftw-real-transforms-out-of-place.patch FILES juce_dsp/frequency/juce_FFT.cpp)
-corvane_use_patched_juce_sources(juce_dsp)
 
 corvane_patch_juce(PATCHES lv2-reuse-block-buffer.patch lv2-control-ports.patch
     FILES juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp juce_audio_plugin_client/LV2/juce_LV2_Client.cpp)
