@@ -82,11 +82,6 @@ void ControlMapping::writeWidenerSettings (corvane::CorvaneWidener::Settings& se
     settings.mode = widenerMode.isOn() ? corvane::WidenerMode::Adaptive : corvane::WidenerMode::Legacy;
 }
 
-resonance::ResonanceSuppressor::Settings ControlMapping::suppressorSettings() const noexcept
-{
-    return suppressorSettings (resonanceAmount.raw(), harshnessAmount.raw());
-}
-
 resonance::ResonanceSuppressor::Settings ControlMapping::suppressorSettings (float resonance, float harshness) const noexcept
 {
     const auto r = clamp01 (resonance);

@@ -24,10 +24,8 @@ public:
     /** Writes all eleven widener settings from the current parameters. */
     void writeWidenerSettings (corvane::CorvaneWidener::Settings& settings) const noexcept;
 
-    /** The eleven suppressor settings from the current parameters. */
-    resonance::ResonanceSuppressor::Settings suppressorSettings() const noexcept;
-
-    /** The same with the two amounts already read, so that one block uses one reading of them. */
+    /** The eleven suppressor settings from the current parameters and the two amounts, which the
+        block has already read, so that one block uses one reading of them. */
     resonance::ResonanceSuppressor::Settings suppressorSettings (float resonance, float harshness) const noexcept;
 
     /** The switches and amounts that choose a block's path, read on their own. */

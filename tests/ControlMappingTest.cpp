@@ -85,7 +85,7 @@ TEST_F (ControlMappingTest, SuppressorFollowsTheAmountsWithTheAutomaticCurves)
                            Case { 1.0f, 0.85f, 0.75f, 30.0f, 80.0f, 24.0f } })
     {
         processor.setParameterRawValue ("resonanceAmount", c.r);
-        const auto s = mapping.suppressorSettings();
+        const auto s = mapping.suppressorSettings (mapping.resonanceAmount.raw(), mapping.harshnessAmount.raw());
         EXPECT_EQ (s.amount, c.r);
         EXPECT_NEAR (s.sensitivity, c.sensitivity, 1e-6f);
         EXPECT_NEAR (s.sharpness, c.sharpness, 1e-6f);
@@ -99,7 +99,7 @@ TEST_F (ControlMappingTest, SuppressorFollowsTheAmountsWithTheAutomaticCurves)
                            HarshCase { 0.35f, 0.525f, 8.25f }, HarshCase { 1.0f, 1.0f, 8.25f } })
     {
         processor.setParameterRawValue ("harshnessAmount", c.h);
-        const auto s = mapping.suppressorSettings();
+        const auto s = mapping.suppressorSettings (mapping.resonanceAmount.raw(), mapping.harshnessAmount.raw());
         EXPECT_NEAR (s.harshnessAmount, c.h, 1e-6f);
         EXPECT_NEAR (s.harshnessSensitivity, c.sensitivity, 1e-5f) << c.h;
         EXPECT_NEAR (s.harshnessMaxReductionDb, c.maxReductionDb, 1e-5f) << c.h;
@@ -111,8 +111,8 @@ TEST_F (ControlMappingTest, SuppressorFollowsTheAmountsWithTheAutomaticCurves)
     processor.setParameterRawValue ("harshnessLowHz", 1500.0f);
     processor.setParameterRawValue ("resonanceAttackManual", 1.0f);
     processor.setParameterRawValue ("resonanceAttack", 12.5f);
-    EXPECT_EQ (mapping.suppressorSettings().harshnessLowHz, 1500.0f);
-    EXPECT_NEAR (mapping.suppressorSettings().attackMs, 12.5f, 1e-4f);
+    EXPECT_EQ (mapping.suppressorSettings (mapping.resonanceAmount.raw(), mapping.harshnessAmount.raw()).harshnessLowHz, 1500.0f);
+    EXPECT_NEAR (mapping.suppressorSettings (mapping.resonanceAmount.raw(), mapping.harshnessAmount.raw()).attackMs, 12.5f, 1e-4f);
 }
 
 // Whatever path a NaN takes into a parameter's stored value, the DSP gets the parameter's default.
@@ -124,7 +124,7 @@ TEST_F (ControlMappingTest, NonFiniteParameterValuesBecomeTheirDefaults)
 
     corvane::CorvaneWidener::Settings w;
     mapping.writeWidenerSettings (w);
-    const auto s = mapping.suppressorSettings();
+    const auto s = mapping.suppressorSettings (mapping.resonanceAmount.raw(), mapping.harshnessAmount.raw());
     EXPECT_EQ (w.width, 0.5f);
     EXPECT_EQ (w.lowMonoHz, 300.0f);
     EXPECT_EQ (s.amount, 0.0f);

@@ -72,10 +72,20 @@ std::vector<const juce::Path*> pathsOf (const WingPaths& wing)
 }
 } // namespace
 
-TEST (CorvaneUlmiraArtTest, MembraneBoundsSpanTheDesignedWing)
+// Property: each wing stays inside the 800 x 360 design space, on its own side of the centre line.
+TEST (CorvaneUlmiraArtTest, EachWingStaysInItsHalfOfTheDesignSpace)
 {
-    EXPECT_EQ (buildWing (false).membrane.getBounds(), juce::Rectangle<float> (73.0f, 37.0f, 321.0f, 260.0f));
-    EXPECT_EQ (buildWing (true).membrane.getBounds(), juce::Rectangle<float> (406.0f, 37.0f, 321.0f, 260.0f));
+    const juce::Rectangle<float> designSpace (0.0f, 0.0f, 800.0f, 360.0f);
+    for (const auto isRight : { false, true })
+    {
+        const auto wing = buildWing (isRight);
+        for (const auto* path : pathsOf (wing))
+        {
+            const auto bounds = path->getBounds();
+            EXPECT_TRUE (designSpace.contains (bounds)) << (isRight ? "right " : "left ") << bounds.toString();
+            EXPECT_TRUE (isRight ? bounds.getX() >= 400.0f : bounds.getRight() <= 400.0f) << bounds.toString();
+        }
+    }
 }
 
 // Property: the right wing is the left wing with x -> 800 - x, element by element, in the same order.

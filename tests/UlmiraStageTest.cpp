@@ -45,15 +45,18 @@ struct StageFixture : ::testing::Test
 };
 } // namespace
 
-TEST (UlmiraStageTest, FitCentresTheDesignAtNinetyPercent)
+// Property: the design space is centred on the stage and fills 90 % of it along its tighter side,
+// whatever the stage's shape.
+TEST (UlmiraStageTest, FitCentresTheDesignAndFillsNinetyPercent)
 {
-    const auto frame = Stage::frameFor (651.0f, 291.0f, 0.5f);
-    EXPECT_NEAR (frame.scale, 0.7275f, 1e-6f); // 0.9 x min(291/360, 651/800); float rounding only
-    EXPECT_NEAR (frame.fit.getTranslationX(), 34.5f, 1e-4f);
-    EXPECT_NEAR (frame.fit.getTranslationY(), 14.55f, 1e-4f);
-    const auto centre = Point (400.0f, 180.0f).transformedBy (frame.fit);
-    EXPECT_NEAR (centre.x, 325.5f, 1e-4f);
-    EXPECT_NEAR (centre.y, 145.5f, 1e-4f);
+    for (const auto& [w, h] : { std::pair { 651.0f, 291.0f }, std::pair { 400.0f, 400.0f }, std::pair { 960.0f, 200.0f } })
+    {
+        const auto frame = Stage::frameFor (w, h, 0.5f);
+        const auto box = juce::Rectangle<float> (0.0f, 0.0f, 800.0f, 360.0f).transformedBy (frame.fit);
+        EXPECT_NEAR (box.getCentreX(), w * 0.5f, 1e-3f) << w << " x " << h;
+        EXPECT_NEAR (box.getCentreY(), h * 0.5f, 1e-3f) << w << " x " << h;
+        EXPECT_NEAR (juce::jmax (box.getWidth() / w, box.getHeight() / h), 0.9f, 1e-5f) << w << " x " << h;
+    }
 }
 
 // Property: at each width the wings squeeze, turn and open as designed, and mirror each other.
