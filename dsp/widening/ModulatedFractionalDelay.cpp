@@ -203,6 +203,10 @@ void ModulatedFractionalDelay::prepare (double newSampleRate, const Phases& star
     lines.sampleRate = newSampleRate;
     lines.modulation.prepare (newSampleRate, startPhases);
     reset();
+
+    // The first call through the dispatch chooses the instruction set: here, not in the first block.
+    ChunkLanes none{};
+    process (none, none, Quality::Live, BranchLanes{}, 0);
 }
 
 void ModulatedFractionalDelay::reset() noexcept

@@ -27,7 +27,8 @@ public:
     /** Start phase of each lane's modulation, in radians. */
     using Phases = DelayModulation::Phases;
 
-    /** Sets the rate in Hz and each lane's start phase in radians, then resets. Real-time safe. */
+    /** Sets the rate in Hz and each lane's start phase in radians, resets, and chooses the instruction
+        set. Real-time safe. */
     void prepare (double newSampleRate, const Phases& startPhases) noexcept;
     /** Clears the memory and returns every lane's modulation to its start phase; keeps the rate
         and the phases. Real-time safe. */
