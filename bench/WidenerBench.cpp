@@ -10,10 +10,12 @@ void widenerProcess (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (2);
     auto widener = std::make_unique<corvane::CorvaneWidener>();
-    widener->settings.width = 1.0f;
-    widener->settings.motion = 1.0f;
-    widener->settings.mode = (corvane::WidenerMode) state.range (0);
-    widener->settings.quality = (corvane::Quality) state.range (1);
+    corvane::WidenerSettings settings;
+    settings.width = 1.0f;
+    settings.motion = 1.0f;
+    settings.mode = (corvane::WidenerMode) state.range (0);
+    settings.quality = (corvane::Quality) state.range (1);
+    widener->setSettings (settings);
     widener->prepare (48000.0);
 
     // A guitar-like input: shared noise plus a little independent noise per side.

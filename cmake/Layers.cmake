@@ -66,6 +66,9 @@ endfunction()
 
 file(GLOB dsp_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dsp/widening/*.cpp ${CMAKE_SOURCE_DIR}/dsp/resonance/*.cpp)
 corvane_add_layer(corvane_dsp SOURCES ${dsp_sources} LINKS corvane_juce hwy::hwy)
+# The widener's delay is compiled for several instruction sets and must give the same bits on each:
+# no multiply and add fused into one rounding where the instruction set offers it.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/dsp/widening/ModulatedFractionalDelay.cpp APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
 
 file(GLOB processor_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/processor/*.cpp)
 list(REMOVE_ITEM processor_sources ${CMAKE_SOURCE_DIR}/processor/PluginEntry.cpp)

@@ -107,7 +107,9 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (std::exchange (widenerFedDelta, feedsDelta) != feedsDelta)
         widener.reset();
 
-    controls.writeWidenerSettings (widener.settings);
+    corvane::WidenerSettings widenerSettings;
+    controls.writeWidenerSettings (widenerSettings);
+    widener.setSettings (widenerSettings);
     widener.process (buffer);
 
     // With latency, bypass plays the input delayed by exactly that latency, so the track stays

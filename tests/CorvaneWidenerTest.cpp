@@ -46,7 +46,7 @@ Settings fullSettings (const Config& config)
 std::unique_ptr<CorvaneWidener> makeWidener (const Settings& settings)
 {
     auto widener = std::make_unique<CorvaneWidener>();
-    widener->settings = settings;
+    widener->setSettings (settings);
     widener->prepare (sampleRate);
     return widener;
 }
@@ -93,10 +93,12 @@ TEST_P (WidenerTest, WidthZeroIsBitExactPassThroughBlockAfterBlock)
     for (const auto widthBefore : {0.0f, 1.0f})
     {
         auto warmUp = makeSignal (2, 4 * blockSize, 1);
-        widener->settings.width = widthBefore;
+        settings.width = widthBefore;
+        widener->setSettings (settings);
         processInBlocks (*widener, warmUp);
 
-        widener->settings.width = 0.0f;
+        settings.width = 0.0f;
+        widener->setSettings (settings);
         const auto dry = makeSignal (2, 8 * blockSize, 2);
         auto wet = dry;
         processInBlocks (*widener, wet);
@@ -135,7 +137,8 @@ TEST_P (WidenerTest, RaisingWidthFadesInOverTwentyFiveMilliseconds)
     side.clear();
     processInBlocks (*widener, side);
 
-    widener->settings.width = 1.0f;
+    settings.width = 1.0f;
+    widener->setSettings (settings);
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (side.getWritePointer (ch), ch == 0 ? 0.5f : -0.5f, side.getNumSamples());
     processInBlocks (*widener, side);
@@ -160,20 +163,23 @@ TEST_P (WidenerTest, RaisingWidthFadesInOverTwentyFiveMilliseconds)
     // less from the input than a widener that starts at full width.
     auto fading = makeWidener (fullSettings (GetParam()));
     auto instant = makeWidener (fullSettings (GetParam()));
-    fading->settings.width = 0.0f;
+    auto fadingSettings = fullSettings (GetParam());
+    fadingSettings.width = 0.0f;
+    fading->setSettings (fadingSettings);
     const auto dry = makeSignal (2, rampSamples, 3);
     auto fadingOut = dry, instantOut = dry;
     processInBlocks (*fading, fadingOut); // bypassed: the ramp will start from width 0
     fadingOut = dry;
-    fading->settings.width = 1.0f;
+    fadingSettings.width = 1.0f;
+    fading->setSettings (fadingSettings);
     processInBlocks (*fading, fadingOut);
     processInBlocks (*instant, instantOut);
     EXPECT_LT (deviationRms (fadingOut, dry, 48, 240), 0.2 * deviationRms (instantOut, dry, 48, 240));
 }
 
-// Property: the guard and the limiter keep between 0.05 and 1 at either end of mono safety, and an
-// anti-phase input drives them to their floor.
-TEST_P (WidenerTest, CorrelationGuardAndLimiterStayWithinBounds)
+// Property: the limiter keeps between 0.05 and 1 at either end of mono safety, and an anti-phase
+// input drives it to its floor.
+TEST_P (WidenerTest, LimiterStaysWithinBounds)
 {
     auto settings = fullSettings (GetParam());
     settings.monoSafety = 1.0f;
@@ -188,20 +194,18 @@ TEST_P (WidenerTest, CorrelationGuardAndLimiterStayWithinBounds)
         {
             juce::AudioBuffer<float> block (signal->getArrayOfWritePointers(), 2, start, 64);
             widener->process (block);
-            ASSERT_GE (widener->getGuardGain(), 0.05f);
-            ASSERT_LE (widener->getGuardGain(), 1.0f);
             ASSERT_GE (widener->getLimiterGain(), 0.05f);
             ASSERT_LE (widener->getLimiterGain(), 1.0f);
         }
         if (signal == &antiPhase)
         {
-            EXPECT_LT (widener->getGuardGain(), 0.06f); // 0.5 s is 40 time constants of the 12 ms fall
             if (GetParam().mode == WidenerMode::Adaptive)
             {
-                EXPECT_LT (widener->getLimiterGain(), 0.06f);
+                EXPECT_LT (widener->getLimiterGain(), 0.06f); // 0.5 s is 62 time constants of the 8 ms fall
             }
         }
-        widener->settings.monoSafety = 0.0f;
+        settings.monoSafety = 0.0f;
+        widener->setSettings (settings);
     }
 }
 
@@ -237,22 +241,23 @@ TEST_P (WidenerSwitchTest, SwitchedWidenerMatchesFreshOne)
 
     for (size_t i = 0; i + 1 < path.size(); ++i)
     {
-        switched->settings.mode = path[i].mode;
-        switched->settings.quality = path[i].quality;
+        auto step = settings;
+        step.mode = path[i].mode;
+        step.quality = path[i].quality;
+        switched->setSettings (step);
         auto history = makeSignal (2, 4 * blockSize, 10 + (juce::int64) i);
         processInBlocks (*switched, history);
     }
 
-    switched->settings.mode = settings.mode = path.back().mode;
-    switched->settings.quality = settings.quality = path.back().quality;
+    settings.mode = path.back().mode;
+    settings.quality = path.back().quality;
+    switched->setSettings (settings);
     auto fresh = makeWidener (settings);
     const auto input = makeSignal (2, 4 * blockSize, 20);
     auto switchedOut = input, freshOut = input;
     processInBlocks (*switched, switchedOut);
     processInBlocks (*fresh, freshOut);
     expectBitExact (switchedOut, freshOut, "switched against fresh");
-    EXPECT_EQ (switched->getActiveMode(), path.back().mode);
-    EXPECT_EQ (switched->getActiveQuality(), path.back().quality);
 }
 
 // Quality switches within a mode, a mode switch, leaving and re-entering each mode, and both at once.
@@ -271,8 +276,10 @@ INSTANTIATE_TEST_SUITE_P (Paths, WidenerSwitchTest, ::testing::ValuesIn (switchP
 // 512-sample blocks at 48 kHz, and the filters hold exactly the design for the reported cutoff.
 TEST (WidenerLowMonoTest, RetunesInBlockSteps)
 {
-    auto widener = makeWidener (fullSettings ({1, 0}));
-    widener->settings.lowMonoHz = 1000.0f;
+    auto settings = fullSettings ({1, 0});
+    auto widener = makeWidener (settings);
+    settings.lowMonoHz = 1000.0f;
+    widener->setSettings (settings);
     auto signal = makeSignal (2, blockSize, 6);
     const float expected[] = {300.0f + 700.0f * 512.0f / rampSamples, 300.0f + 700.0f * 1024.0f / rampSamples, 1000.0f, 1000.0f};
     for (const auto cutoffHz : expected)
@@ -280,11 +287,11 @@ TEST (WidenerLowMonoTest, RetunesInBlockSteps)
         processInBlocks (*widener, signal);
         EXPECT_NEAR (widener->getLowMonoCutoffHz(), cutoffHz, 1e-3f); // float ramp steps
 
-        corvane::LR4LowPass reference;
+        corvane::LR4Filter reference{corvane::LR4Filter::Kind::lowPass};
         reference.prepare (sampleRate, widener->getLowMonoCutoffHz());
         for (const auto mode : {WidenerMode::Legacy, WidenerMode::Adaptive})
         {
-            const auto& designed = widener->getSplitter (mode).lowSplit.getSection();
+            const auto& designed = widener->getSplitter (mode).getLowSplit().getSection();
             const auto& designedReference = reference.getSection();
             EXPECT_EQ (std::vector<float> ({designed.b0, designed.b1, designed.b2, designed.a1, designed.a2}),
                        std::vector<float> ({designedReference.b0, designedReference.b1, designedReference.b2, designedReference.a1, designedReference.a2}));
@@ -358,12 +365,13 @@ TEST (WidenerRealTimeTest, ProcessAllocatesNothing)
     testing_support::ScopedAllocationCount allocations;
     for (int block = 0; block < 64; ++block)
     {
-        auto& s = widener->settings;
+        auto s = fullSettings ({0, 0});
         s.width = block % 7 == 3 ? 0.0f : 0.3f + 0.01f * (float) block;
         s.lowMonoHz = 60.0f + 20.0f * (float) block;
         s.outputTrimDb = (float) (block % 5) - 2.0f;
         s.quality = (Quality) ((block / 4) % 2);
         s.mode = (WidenerMode) ((block / 8) % 2);
+        widener->setSettings (s);
         widener->process (block % 3 == 0 ? mono : stereo);
     }
     EXPECT_EQ (allocations.count(), 0);

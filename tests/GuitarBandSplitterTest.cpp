@@ -17,7 +17,7 @@ TEST_P (SplitterTest, BandsSumToInput)
     juce::Random random (42);
     for (int block = 0; block < 20; ++block)
     {
-        splitter.lowSplit.setCutoff (50.0f + 50.0f * (float) block); // retuning must not break the sum
+        splitter.setLowCutoffHz (50.0f + 50.0f * (float) block); // retuning must not break the sum
         for (int n = 0; n < 512; ++n)
         {
             const auto x = random.nextFloat() * 2.0f - 1.0f;

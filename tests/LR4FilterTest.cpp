@@ -1,10 +1,11 @@
-#include "dsp/widening/LR4HighPass.h"
-#include "dsp/widening/LR4LowPass.h"
+#include "dsp/widening/LR4Filter.h"
 #include <gtest/gtest.h>
 
 namespace
 {
 using corvane::LR4Filter;
+constexpr auto lowPassKind = LR4Filter::Kind::lowPass;
+constexpr auto highPassKind = LR4Filter::Kind::highPass;
 
 std::vector<float> coefficientsOf (const LR4Filter& filter)
 {
@@ -31,15 +32,15 @@ struct LR4FilterClampTest : ::testing::TestWithParam<ClampCase>
 TEST_P (LR4FilterClampTest, CutoffClampsToTheAudibleRange)
 {
     const auto& c = GetParam();
-    corvane::LR4LowPass lowPass, lowPassReference;
-    corvane::LR4HighPass highPass, highPassReference;
+    LR4Filter lowPass{lowPassKind}, lowPassReference{lowPassKind};
+    LR4Filter highPass{highPassKind}, highPassReference{highPassKind};
     for (LR4Filter* filter : std::initializer_list<LR4Filter*>{&lowPass, &lowPassReference, &highPass, &highPassReference})
         filter->prepare (c.sampleRate, 1000.0f);
 
-    lowPass.setCutoff (c.requestedHz);
-    highPass.setCutoff (c.requestedHz);
-    lowPassReference.setCutoff (c.designedHz);
-    highPassReference.setCutoff (c.designedHz);
+    lowPass.setCutoffHz (c.requestedHz);
+    highPass.setCutoffHz (c.requestedHz);
+    lowPassReference.setCutoffHz (c.designedHz);
+    highPassReference.setCutoffHz (c.designedHz);
 
     EXPECT_EQ (coefficientsOf (lowPass), coefficientsOf (lowPassReference));
     EXPECT_EQ (coefficientsOf (highPass), coefficientsOf (highPassReference));
@@ -60,8 +61,8 @@ TEST (LR4FilterTest, CrossoverIsMinusSixDbAtCutoffAndSumsFlat)
     constexpr double sampleRate = 48000.0;
     for (const auto cutoffHz : {80.0f, 300.0f, 2500.0f, 8000.0f})
     {
-        corvane::LR4LowPass lowPass;
-        corvane::LR4HighPass highPass;
+        LR4Filter lowPass{lowPassKind};
+        LR4Filter highPass{highPassKind};
         lowPass.prepare (sampleRate, cutoffHz);
         highPass.prepare (sampleRate, cutoffHz);
 
@@ -95,7 +96,7 @@ TEST (LR4FilterTest, CrossoverIsMinusSixDbAtCutoffAndSumsFlat)
 // Property: reset forgets the signal completely: afterwards the output is that of a fresh filter.
 TEST (LR4FilterTest, ResetMatchesFreshFilter)
 {
-    corvane::LR4LowPass used, fresh;
+    LR4Filter used{lowPassKind}, fresh{lowPassKind};
     used.prepare (44100.0, 700.0f);
     fresh.prepare (44100.0, 700.0f);
     juce::Random random (7);

@@ -1,13 +1,18 @@
 #include "dsp/widening/ModulatedFractionalDelay.h"
+#include "tests/InstructionSets.h"
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+#include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
 {
 using corvane::Quality;
 
-// One lane of the four-lane delay, every lane fed the same: what a single delay line does.
+// One lane of the four-lane delay, every lane fed the same, one sample per chunk: what a single
+// delay line does.
 class OneLaneDelay
 {
 public:
@@ -16,7 +21,11 @@ public:
     float process (float input, float modDepth, Quality quality, float baseDelay)
     {
         using corvane::broadcast;
-        const auto out = lanes.process (broadcast (input), broadcast (modDepth), quality, broadcast (baseDelay));
+        corvane::ChunkLanes samples{}, modDepths{};
+        samples[0] = broadcast (input);
+        modDepths[0] = broadcast (modDepth);
+        lanes.process (samples, modDepths, quality, broadcast (baseDelay), 1);
+        const auto out = samples[0];
         for (int lane = 1; lane < corvane::numBranches; ++lane)
             EXPECT_EQ (out[lane], out[0]); // the lanes never leak into each other
         return out[0];
@@ -168,6 +177,56 @@ TEST (ModulatedFractionalDelayTest, MatchesLiteralSinePerSampleWithinOneMilliont
             worst = std::max (worst, std::abs (delay.process (x, 1.0f, quality, 1.0f) - reference.process (x, 1.0f, quality, 1.0f)));
         }
         EXPECT_LT (worst, 1e-6f);
+    }
+}
+
+// Four lanes of noise through the delay in chunks of every length the widener uses, each sample and
+// lane with its own modulation depth, ranging past both clamps.
+std::vector<float> noiseThroughChunks (Quality quality, int totalSamples)
+{
+    corvane::ModulatedFractionalDelay delay;
+    delay.prepare (sampleRate, {0.0, 2.173, 0.5, 4.0});
+    const corvane::BranchLanes baseDelay{0.08f, 1.0f, 0.0f, 120.0f};
+    juce::Random random (11);
+    std::vector<float> output;
+    constexpr int chunkLengths[] = {corvane::maxChunkSamples, 1, 37, 63};
+    for (int start = 0, chunk = 0; start < totalSamples; ++chunk)
+    {
+        const auto numSamples = std::min (chunkLengths[chunk % 4], totalSamples - start);
+        corvane::ChunkLanes samples{}, modDepths{};
+        for (int n = 0; n < numSamples; ++n)
+            for (int lane = 0; lane < corvane::numBranches; ++lane)
+            {
+                samples[(size_t) n][lane] = 2.0f * random.nextFloat() - 1.0f;
+                modDepths[(size_t) n][lane] = 600.0f * random.nextFloat() - 100.0f; // negative and far past 2044 samples too
+            }
+        delay.process (samples, modDepths, quality, baseDelay, numSamples);
+        for (int n = 0; n < numSamples; ++n)
+            for (int lane = 0; lane < corvane::numBranches; ++lane)
+                output.push_back (samples[(size_t) n][lane]);
+        start += numSamples;
+    }
+    return output;
+}
+
+// Property: every instruction set the delay is built for gives the same bits as the baseline build,
+// with both interpolations, over several modulation re-anchorings and buffer wraps.
+TEST (ModulatedFractionalDelayTest, EveryInstructionSetNullsAgainstTheBaseline)
+{
+    for (const auto quality : {Quality::Live, Quality::Studio})
+    {
+        std::map<std::string, std::vector<float>> outputs;
+        testing_support::forEachInstructionSet ([&] (const std::string& instructionSet)
+                                                { outputs[instructionSet] = noiseThroughChunks (quality, 10000); });
+
+        const auto baseline = outputs.find (hwy::TargetName (HWY_STATIC_TARGET));
+        ASSERT_NE (baseline, outputs.end());
+        for (const auto& [instructionSet, output] : outputs)
+        {
+            ASSERT_EQ (output.size(), baseline->second.size());
+            for (size_t i = 0; i < output.size(); ++i)
+                ASSERT_EQ (output[i], baseline->second[i]) << instructionSet << ", sample " << i / 4 << ", lane " << i % 4;
+        }
     }
 }
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace corvane
 {
-void AdaptiveWidenerMode::prepare (double newSampleRate)
+void AdaptiveWidenerMode::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     splitter.prepare (sampleRate);
@@ -15,26 +15,26 @@ void AdaptiveWidenerMode::prepare (double newSampleRate)
     powerCoeff = onePoleCoefficient (sampleRate, AdaptiveTuning::powerMs);
     limiterFallCoeff = onePoleCoefficient (sampleRate, AdaptiveTuning::limiterFallMs);
     limiterRiseCoeff = onePoleCoefficient (sampleRate, AdaptiveTuning::limiterRiseMs);
-    clear();
+    reset();
 }
 
 void AdaptiveWidenerMode::setQuality (Quality quality) noexcept
 {
     decorrelator.setQuality (quality);
-    presenceSideLowPass.prepare (sampleRate, quality == Quality::Studio ? AdaptiveTuning::studioSideCutoffHz
-                                                                        : AdaptiveTuning::liveSideCutoffHz);
+    presenceSideLowPass.setCutoffHz (quality == Quality::Studio ? AdaptiveTuning::studioSideCutoffHz : AdaptiveTuning::liveSideCutoffHz);
+    presenceSideLowPass.reset();
 }
 
-void AdaptiveWidenerMode::setLowMonoCutoff (float hz) noexcept
+void AdaptiveWidenerMode::setLowMonoCutoffHz (float hz) noexcept
 {
-    splitter.lowSplit.setCutoff (hz);
-    bodySideHighPass.setCutoff (hz);
+    splitter.setLowCutoffHz (hz);
+    bodySideHighPass.setCutoffHz (hz);
 }
 
-void AdaptiveWidenerMode::clear() noexcept
+void AdaptiveWidenerMode::reset() noexcept
 {
     splitter.reset();
-    decorrelator.clear();
+    decorrelator.reset();
     presenceSideLowPass.reset();
     sideTransient.reset();
     midPower = sidePower = 0.0f;

@@ -3,8 +3,7 @@
 #include "BranchDecorrelator.h"
 #include "CorrelationGuard.h"
 #include "GuitarBandSplitter.h"
-#include "LR4HighPass.h"
-#include "LR4LowPass.h"
+#include "LR4Filter.h"
 #include "MidSideLoop.h"
 #include "TransientDetector.h"
 #include "WidenerControls.h"
@@ -38,15 +37,15 @@ struct AdaptiveTuning
 class AdaptiveWidenerMode
 {
 public:
-    /** Sets every filter, delay and detector up for a rate in Hz. May allocate (filter storage). */
-    void prepare (double sampleRate);
+    /** Sets every filter, delay and detector up for a rate in Hz, then resets. */
+    void prepare (double sampleRate) noexcept;
     /** Installs a quality's all-pass length, delay reads, modulation rate and side low-pass. Clears
         the side low-pass. Real-time safe once prepared. */
     void setQuality (Quality quality) noexcept;
-    /** Retunes the low-mono crossover and the body side's high-pass. Real-time safe. */
-    void setLowMonoCutoff (float hz) noexcept;
-    /** Clears all audio state and opens the limiter. Real-time safe. */
-    void clear() noexcept;
+    /** Retunes the low-mono crossover and the body side's high-pass to a cutoff in Hz. Real-time safe. */
+    void setLowMonoCutoffHz (float hz) noexcept;
+    /** Clears all audio state and opens the limiter; keeps the quality and the cutoffs. Real-time safe. */
+    void reset() noexcept;
 
     /** Widens the block in place (see forEachMidSideChunk), advancing every control by one step per
         sample. Real-time safe. */
@@ -73,8 +72,8 @@ private:
 
     GuitarBandSplitter splitter;
     BranchDecorrelator decorrelator;
-    LR4HighPass bodySideHighPass;
-    LR4LowPass presenceSideLowPass;
+    LR4Filter bodySideHighPass{LR4Filter::Kind::highPass};
+    LR4Filter presenceSideLowPass{LR4Filter::Kind::lowPass};
     TransientDetector sideTransient;
     float midPower = 0.0f, sidePower = 0.0f;
     float limiterGain = 1.0f;

@@ -30,8 +30,8 @@ public:
     /** Installs one coefficient table per lane and the number of sections in use. Keeps the
         states. Real-time safe. */
     void install (const std::array<const Table*, numBranches>& laneTables, int stagesInUse) noexcept;
-    /** Clears the section states. Real-time safe. */
-    void clear() noexcept { states.fill (BranchLanes{}); }
+    /** Clears the section states and keeps the coefficients. Real-time safe. */
+    void reset() noexcept { states.fill (BranchLanes{}); }
 
     /** Passes one sample per lane through the sections in use. Real-time safe. */
     BranchLanes process (BranchLanes x) noexcept
@@ -44,15 +44,12 @@ public:
         Real-time safe. */
     void process (ChunkLanes& lanes, int numSamples) noexcept;
 
-    /** Section coefficients, one lane per branch. */
-    std::array<BranchLanes, maxStages> coefficients{};
-    /** One state per section and lane. */
-    std::array<BranchLanes, maxStages> states{};
-    /** Sections in use, 0..maxStages. */
-    int numStages = 3;
-
 private:
     using Sections = std::array<BranchLanes, maxStages>;
+
+    Sections coefficients{}; // one lane per branch
+    int numStages = 3;       // sections in use, 0..maxStages
+    Sections states{};       // one per section and lane
 
     static BranchLanes runSection (BranchLanes x, BranchLanes a, BranchLanes& state) noexcept
     {

@@ -5,7 +5,7 @@ namespace corvane
 void BranchDecorrelator::prepare (double sampleRate) noexcept
 {
     delays.prepare (sampleRate, startPhases);
-    clear();
+    reset();
 }
 
 void BranchDecorrelator::setQuality (Quality newQuality) noexcept
@@ -26,9 +26,9 @@ void BranchDecorrelator::process (const ChunkSamples& body, const ChunkSamples& 
                     numSamples);
 }
 
-void BranchDecorrelator::clear() noexcept
+void BranchDecorrelator::reset() noexcept
 {
-    allpass.clear();
+    allpass.reset();
     delays.reset();
 }
 } // namespace corvane

@@ -23,13 +23,14 @@ public:
     /** Start phase of each branch's modulation in radians: the B branches start 2.173 rad later. */
     static constexpr std::array<double, numBranches> startPhases{0.0, 2.173, 0.0, 2.173};
 
-    /** Sets the delays up for a rate in Hz and clears. Real-time safe. */
+    /** Sets the delays up for a rate in Hz and resets. Real-time safe. */
     void prepare (double sampleRate) noexcept;
     /** Installs the all-pass length of a quality (A, B, A, B tables) and keeps it for the delay
         reads and the modulation rate. Keeps the signal state. Real-time safe. */
     void setQuality (Quality newQuality) noexcept;
-    /** Clears the all-pass and delay memory and restarts the modulation. Real-time safe. */
-    void clear() noexcept;
+    /** Clears the all-pass and delay memory and restarts the modulation; keeps the quality.
+        Real-time safe. */
+    void reset() noexcept;
 
     /** The first numSamples samples of a chunk of the body and presence bands in, the four
         decorrelated branches of each out, each delay swinging by its lane of the sample's

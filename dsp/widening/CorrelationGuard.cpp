@@ -7,10 +7,10 @@ void CorrelationGuard::prepare (double sampleRate) noexcept
     averagingCoeff = onePoleCoefficient (sampleRate, averagingMs);
     fallCoeff = onePoleCoefficient (sampleRate, fallMs);
     riseCoeff = onePoleCoefficient (sampleRate, riseMs);
-    clear();
+    reset();
 }
 
-void CorrelationGuard::clear() noexcept
+void CorrelationGuard::reset() noexcept
 {
     crossPower = leftPower = rightPower = 0.0f;
     guardGain = 1.0f;

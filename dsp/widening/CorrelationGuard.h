@@ -12,10 +12,10 @@ namespace corvane
 class CorrelationGuard
 {
 public:
-    /** Sets the averaging and gain times for a rate in Hz, then clears. Real-time safe. */
+    /** Sets the averaging and gain times for a rate in Hz, then resets. Real-time safe. */
     void prepare (double sampleRate) noexcept;
     /** Forgets the averaged powers and opens the gain fully. Real-time safe. */
-    void clear() noexcept;
+    void reset() noexcept;
 
     /** Takes one output pair (before the guard) and moves the gain. Real-time safe. */
     void update (float left, float right, float monoSafety) noexcept

@@ -14,7 +14,7 @@ WidenerMode validMode (WidenerMode mode) noexcept
 }
 } // namespace
 
-void CorvaneWidener::prepare (double newSampleRate)
+void CorvaneWidener::prepare (double newSampleRate) noexcept
 {
     legacy.prepare (newSampleRate);
     adaptive.prepare (newSampleRate);
@@ -28,9 +28,9 @@ void CorvaneWidener::prepare (double newSampleRate)
 void CorvaneWidener::reset() noexcept
 {
     legacy.reset();
-    adaptive.clear();
+    adaptive.reset();
     midTransient.reset();
-    guard.clear();
+    guard.reset();
     activeMode = validMode (settings.mode);
 }
 
@@ -67,25 +67,25 @@ bool CorvaneWidener::prepareBlock (int numSamples) noexcept
     if (validQuality (settings.quality) != activeQuality)
     {
         applyQuality();
-        legacy.clear();
-        adaptive.clear();
-        guard.clear();
+        legacy.resetKeepingAttackDetector();
+        adaptive.reset();
+        guard.reset();
     }
 
     if (const auto mode = validMode (settings.mode); mode != activeMode)
     {
         // Only the mode being entered starts from silence; the other keeps its stale state.
-        clearEnteredMode (mode);
-        guard.clear();
+        resetEnteredMode (mode);
+        guard.reset();
         activeMode = mode;
     }
 
     controls.setTargets (settings);
 
     // Block rate on purpose: the crossovers are redesigned once per block, never per sample.
-    const auto lowMonoHz = controls.lowMonoHz.skip (numSamples);
-    legacy.setLowMonoCutoff (lowMonoHz);
-    adaptive.setLowMonoCutoff (lowMonoHz);
+    const auto lowMonoHz = controls.advanceLowMonoHz (numSamples);
+    legacy.setLowMonoCutoffHz (lowMonoHz);
+    adaptive.setLowMonoCutoffHz (lowMonoHz);
     return true;
 }
 
@@ -96,11 +96,11 @@ void CorvaneWidener::applyQuality() noexcept
     adaptive.setQuality (activeQuality);
 }
 
-void CorvaneWidener::clearEnteredMode (WidenerMode mode) noexcept
+void CorvaneWidener::resetEnteredMode (WidenerMode mode) noexcept
 {
     if (mode == WidenerMode::Adaptive)
-        adaptive.clear();
+        adaptive.reset();
     else
-        legacy.clear();
+        legacy.resetKeepingAttackDetector();
 }
 } // namespace corvane

@@ -18,40 +18,35 @@ namespace corvane
 class CorvaneWidener
 {
 public:
-    /** The controls, written by the owner before every block. */
+    /** The controls, set by the owner before every block. */
     using Settings = WidenerSettings;
 
     /** Sets every rate, cutoff and coefficient, starts the smoothed controls at the settings, then
-        clears. Call before processing; it may allocate. */
-    void prepare (double newSampleRate);
+        resets. Call before processing. */
+    void prepare (double newSampleRate) noexcept;
     /** Clears the audio state of both modes; keeps settings, smoothing, quality and coefficients.
         Real-time safe. */
     void reset() noexcept;
+    /** Stores the controls for the next block, which ramps towards them (quality and mode switch
+        at its start). Real-time safe. */
+    void setSettings (const Settings& newSettings) noexcept { settings = newSettings; }
     /** Widens channels 0 and 1 in place (a single channel is treated as L = R). Applies the
         settings at the block start; denormals are flushed meanwhile. Real-time safe. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** The controls for the next block. */
-    Settings settings;
-
-    /** Quality the filters and delays are set up for. Real-time safe. */
-    Quality getActiveQuality() const noexcept { return activeQuality; }
-    /** Mode whose state is live. Real-time safe. */
-    WidenerMode getActiveMode() const noexcept { return activeMode; }
-    /** Correlation guard gain on the synthetic side, 0.05..1. Real-time safe. */
-    float getGuardGain() const noexcept { return guard.gain(); }
     /** Side-to-mid ratio limiter gain of "Adaptive Side V2", 0.05..1. Real-time safe. */
     float getLimiterGain() const noexcept { return adaptive.getLimiterGain(); }
     /** Low-mono frequency in Hz as of the last block set-up, which tuned the crossovers to it. Real-time safe. */
-    float getLowMonoCutoffHz() const noexcept { return controls.lowMonoHz.getCurrentValue(); }
+    float getLowMonoCutoffHz() const noexcept { return controls.getLowMonoHz(); }
     /** Band splitter of a mode, for inspection. Real-time safe. */
     const GuitarBandSplitter& getSplitter (WidenerMode mode) const noexcept;
 
 private:
     bool prepareBlock (int numSamples) noexcept;
     void applyQuality() noexcept;
-    void clearEnteredMode (WidenerMode mode) noexcept;
+    void resetEnteredMode (WidenerMode mode) noexcept;
 
+    Settings settings;
     Quality activeQuality = Quality::Live;
     WidenerMode activeMode = WidenerMode::Legacy;
 

@@ -29,14 +29,12 @@ public:
     /** Returns every lane to its start phase; the next step takes the exact sine. Real-time safe. */
     void reset() noexcept;
 
-    /** Moves every lane on by one sample at the rate of a quality. Real-time safe. */
-    void advance (Quality quality) noexcept { phasor.advance (rates[(size_t) quality]); }
-
     /** Moves every lane on by numSamples samples, one at a time, at the rate of a quality and hands
         each sample's sines to perSample (sample index, sines). Works on local copies, which stay in
-        registers for the whole run. Real-time safe. */
+        registers for the whole run. Always inlined, so that it runs on the instruction set of its
+        caller. Real-time safe. */
     template <typename PerSample>
-    void run (Quality quality, int numSamples, PerSample&& perSample) noexcept
+    __attribute__ ((always_inline)) void run (Quality quality, int numSamples, PerSample&& perSample) noexcept
     {
         const auto rate = rates[(size_t) quality];
         auto local = phasor;
@@ -47,9 +45,6 @@ public:
         }
         phasor = local;
     }
-
-    /** Sine of each lane's phase. */
-    const Pairs& getSine() const noexcept { return phasor.sine; }
 
 private:
     static constexpr double twoPi = 6.283185307179586;

@@ -2,7 +2,7 @@
 
 namespace corvane
 {
-void GuitarBandSplitter::prepare (double sampleRate)
+void GuitarBandSplitter::prepare (double sampleRate) noexcept
 {
     lowSplit.prepare (sampleRate, defaultLowCutoffHz);
     bodySplit.prepare (sampleRate, bodyCutoffHz);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LR4LowPass.h"
+#include "LR4Filter.h"
 #include "WidenerChunk.h"
 
 namespace corvane
@@ -23,10 +23,14 @@ public:
     /** Low-mono crossover in Hz used until the owner retunes it. */
     static constexpr float defaultLowCutoffHz = 300.0f;
 
-    /** Prepares both crossovers for a rate in Hz at their starting cutoffs. See LR4Filter::prepare. */
-    void prepare (double sampleRate);
+    /** Prepares both crossovers for a rate in Hz, the low-mono one at defaultLowCutoffHz, and
+        resets. Real-time safe. */
+    void prepare (double sampleRate) noexcept;
     /** Clears both crossovers and keeps their cutoffs. Real-time safe. */
     void reset() noexcept;
+    /** Retunes the low-mono crossover to a cutoff in Hz; the owner calls it once per block.
+        Real-time safe. */
+    void setLowCutoffHz (float hz) noexcept { lowSplit.setCutoffHz (hz); }
     /** Splits one sample. Real-time safe. */
     Bands split (float x) noexcept
     {
@@ -56,9 +60,11 @@ public:
         *this = crossovers;
     }
 
-    /** Low-mono crossover; its owner retunes it with setCutoff once per block. */
-    LR4LowPass lowSplit;
-    /** Body/presence crossover at bodyCutoffHz. */
-    LR4LowPass bodySplit;
+    /** The low-mono crossover, for inspection. */
+    const LR4Filter& getLowSplit() const noexcept { return lowSplit; }
+
+private:
+    LR4Filter lowSplit{LR4Filter::Kind::lowPass};  // retuned by setLowCutoffHz
+    LR4Filter bodySplit{LR4Filter::Kind::lowPass}; // fixed at bodyCutoffHz
 };
 } // namespace corvane

@@ -4,7 +4,7 @@
 
 namespace corvane
 {
-void LegacyWidenerMode::prepare (double sampleRate)
+void LegacyWidenerMode::prepare (double sampleRate) noexcept
 {
     splitter.prepare (sampleRate);
     airHighPass.prepare (sampleRate, LegacyTuning::airCutoffHz);
@@ -20,23 +20,23 @@ void LegacyWidenerMode::setQuality (Quality quality) noexcept
     decorrelator.setQuality (quality);
 }
 
-void LegacyWidenerMode::setLowMonoCutoff (float hz) noexcept
+void LegacyWidenerMode::setLowMonoCutoffHz (float hz) noexcept
 {
-    splitter.lowSplit.setCutoff (hz);
-}
-
-void LegacyWidenerMode::clear() noexcept
-{
-    splitter.reset();
-    airHighPass.reset();
-    decorrelator.clear();
-    exciteLevel = 0.0f;
+    splitter.setLowCutoffHz (hz);
 }
 
 void LegacyWidenerMode::reset() noexcept
 {
-    clear();
+    resetKeepingAttackDetector();
     presenceTransient.reset();
+}
+
+void LegacyWidenerMode::resetKeepingAttackDetector() noexcept
+{
+    splitter.reset();
+    airHighPass.reset();
+    decorrelator.reset();
+    exciteLevel = 0.0f;
 }
 
 namespace
@@ -51,7 +51,7 @@ void LegacyWidenerMode::process (juce::AudioBuffer<float>& buffer, WidenerContro
                                  TransientDetector& midTransient, CorrelationGuard& guard) noexcept
 {
     // The air lift follows the width alone: at the width's resting value it is one value per block.
-    const auto steadyWidth = controls.width.getTargetValue();
+    const auto steadyWidth = controls.getTargetWidth();
     const auto steadyAirGain = airGainFor (steadyWidth);
     forEachMidSideChunk (buffer, controls, [&] (MidSideChunk& chunk) noexcept
                          { processChunk (chunk, midTransient, guard, steadyWidth, steadyAirGain); });

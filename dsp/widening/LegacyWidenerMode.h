@@ -3,7 +3,7 @@
 #include "BranchDecorrelator.h"
 #include "CorrelationGuard.h"
 #include "GuitarBandSplitter.h"
-#include "LR4HighPass.h"
+#include "LR4Filter.h"
 #include "MidSideLoop.h"
 #include "TransientDetector.h"
 #include "WidenerControls.h"
@@ -28,17 +28,18 @@ struct LegacyTuning
 class LegacyWidenerMode
 {
 public:
-    /** Sets every filter, delay and detector up for a rate in Hz. May allocate (filter storage). */
-    void prepare (double sampleRate);
+    /** Sets every filter, delay and detector up for a rate in Hz, then resets. */
+    void prepare (double sampleRate) noexcept;
     /** Installs a quality's all-pass length, delay reads and modulation rate. Real-time safe. */
     void setQuality (Quality quality) noexcept;
-    /** Retunes the low-mono crossover. Real-time safe. */
-    void setLowMonoCutoff (float hz) noexcept;
-    /** Clears what entering the mode or changing quality clears; the presence attack detector
-        keeps its envelopes. Real-time safe. */
-    void clear() noexcept;
-    /** Clears everything, the presence attack detector too. Real-time safe. */
+    /** Retunes the low-mono crossover to a cutoff in Hz. Real-time safe. */
+    void setLowMonoCutoffHz (float hz) noexcept;
+    /** Clears all audio state, the presence attack detector too; keeps the quality and the cutoff.
+        Real-time safe. */
     void reset() noexcept;
+    /** Clears what entering the mode or changing quality clears: all audio state but the presence
+        attack detector, whose envelopes carry on. Real-time safe. */
+    void resetKeepingAttackDetector() noexcept;
 
     /** Widens the block in place (see forEachMidSideChunk), advancing every control by one step per
         sample. Real-time safe. */
@@ -61,7 +62,7 @@ private:
     static void guardSide (MidSideChunk& chunk, const ChunkSamples& synth, CorrelationGuard& guard) noexcept;
 
     GuitarBandSplitter splitter;
-    LR4HighPass airHighPass;
+    LR4Filter airHighPass{LR4Filter::Kind::highPass};
     BranchDecorrelator decorrelator;
     TransientDetector presenceTransient;
     float exciteAttackCoeff = 0.0f, exciteReleaseCoeff = 0.0f;

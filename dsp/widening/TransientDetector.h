@@ -18,7 +18,7 @@ public:
     /** Times for the attack of a pick on the whole mid or on one band, held for about 35 ms. */
     static constexpr Times pickAttackTimes{0.7, 18.0, 45.0, 35.0};
 
-    /** Sets the smoothing times and clears. Real-time safe. */
+    /** Sets the smoothing times for a rate in Hz and resets. Real-time safe. */
     void prepare (double sampleRate, const Times& times) noexcept;
     /** Clears both envelopes and the hold. Real-time safe. */
     void reset() noexcept { fastEnvelope = slowEnvelope = hold = 0.0f; }
@@ -43,17 +43,11 @@ public:
         return hold;
     }
 
-    /** Fast envelope of the rectified input. */
-    float fastEnvelope = 0.0f;
-    /** Slow envelope of the rectified input. */
-    float slowEnvelope = 0.0f;
-    /** Held transient measure (stepHeld only). */
-    float hold = 0.0f;
-    /** Fast envelope coefficients while the input is above it / not above it. */
-    float attackCoeff = 0.0f, releaseCoeff = 0.0f;
-    /** Slow envelope coefficient. */
-    float slowCoeff = 0.0f;
-    /** Coefficient of the hold while it falls. */
-    float holdReleaseCoeff = 0.0f;
+private:
+    // Coefficients, from the times: the fast envelope's while the input is above it and while it is
+    // not, the slow envelope's, and the hold's while it falls.
+    float attackCoeff = 0.0f, releaseCoeff = 0.0f, slowCoeff = 0.0f, holdReleaseCoeff = 0.0f;
+    // Signal memory: both envelopes of the rectified input and the held measure (stepHeld only).
+    float fastEnvelope = 0.0f, slowEnvelope = 0.0f, hold = 0.0f;
 };
 } // namespace corvane

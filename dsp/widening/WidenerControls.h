@@ -33,12 +33,19 @@ public:
     /** Linear output gain of a trim in dB; -100 dB or less is silence. */
     static float trimDbToGain (float trimDb) noexcept { return juce::Decibels::decibelsToGain (trimDb); }
 
+    /** Advances the low-mono cutoff by numSamples steps at once and returns it in Hz. Real-time safe. */
+    float advanceLowMonoHz (int numSamples) noexcept { return lowMonoHz.skip (numSamples); }
+    /** Low-mono cutoff in Hz as of the last advance. Real-time safe. */
+    float getLowMonoHz() const noexcept { return lowMonoHz.getCurrentValue(); }
+    /** The width the ramp is heading for, 0..1. Real-time safe. */
+    float getTargetWidth() const noexcept { return width.getTargetValue(); }
+
     /** Length of every ramp in seconds. */
     static constexpr double rampSeconds = 0.025;
 
+private:
     Smoothed width, depth, lowMonoHz, bodyWidth, presenceWidth, transientProtect, motion, monoSafety, trimGain;
 
-private:
     template <typename Visit>
     void forEach (const WidenerSettings& settings, Visit&& visit) noexcept;
 };
