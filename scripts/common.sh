@@ -13,7 +13,7 @@ CORVANE_PACKAGES=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev libflac-dev
     libfftw3-dev libsndfile1-dev libgtest-dev libbenchmark-dev libjack-jackd2-dev libhwy-dev
-    xvfb xauth
+    xvfb xauth desktop-file-utils jackd2
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
