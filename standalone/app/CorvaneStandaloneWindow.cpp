@@ -75,6 +75,13 @@ void CorvaneStandaloneWindow::handleOptionsMenuResult (int result)
         loadPreset (FactoryPresets::all()[(size_t) (result - firstFactoryPreset)].name);
     else if (result == savePresetItem)
         askForPresetName();
+    else if (result == resetState)
+    {
+        // The framework replaces the processor with a new one.
+        jackSession.setProcessor (nullptr);
+        handleMenuResult (result);
+        jackSession.setProcessor (getAudioProcessor());
+    }
     else
         handleMenuResult (result);
 }

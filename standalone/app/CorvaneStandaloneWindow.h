@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standalone/JackSessionKeeper.h"
 #include "standalone/PresetLibrary.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -10,9 +11,10 @@
 // The framework's window and plug-in holder, which its module does not export by itself.
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-/** The framework's stand-alone window with the player's additions to its "Options" menu: the
-    factory and user presets, and "Save as preset..." into the user's preset folder. Everything
-    else (device set-up, state files, reset, the window itself) is the framework's. */
+/** The framework's stand-alone window with the player's additions: the factory and user presets and
+    "Save as preset..." in its "Options" menu, and JACK ports that report the latency and come back
+    after a server restart. Everything else (device set-up, state files, reset, the window itself)
+    is the framework's. */
 class CorvaneStandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -31,6 +33,7 @@ private:
     void savePreset (const juce::String& name, bool replaceExisting);
     static void showProblem (const juce::String& title, const juce::String& message);
 
+    JackSessionKeeper jackSession{getDeviceManager(), getAudioProcessor()};
     PresetLibrary presets;
     juce::Array<juce::File> listedUserPresets;
     std::unique_ptr<juce::AlertWindow> nameWindow;
