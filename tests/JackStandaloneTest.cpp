@@ -1,6 +1,10 @@
+#include "processor/ParameterIds.h"
+#include "processor/PluginProcessor.h"
+#include "standalone/JackSessionKeeper.h"
+
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <juce_core/juce_core.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
 #include <csignal>
@@ -51,12 +55,12 @@ private:
     pid_t pid = -1;
 };
 
-/** Waits up to the timeout for the condition. */
+/** Waits up to the timeout for the condition, running the message loop meanwhile. */
 template <typename Condition>
 bool waitFor (Condition condition, int timeoutMs)
 {
     for (auto start = juce::Time::getMillisecondCounter(); juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs;
-         juce::Thread::sleep (50))
+         juce::MessageManager::getInstance()->runDispatchLoopUntil (50))
         if (condition())
             return true;
     return condition();
@@ -176,10 +180,7 @@ struct JackStandaloneFixture : ::testing::Test
         home.getChildFile (".config/Corvane.settings").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="shouldMuteInput" val="0"/>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceInChans="11" audioDeviceOutChans="11"/>
-  </VALUE>
+  <VALUE name="audioSetup">)" + deviceSetup + R"(</VALUE>
 </PROPERTIES>
 )");
         startServer();
@@ -241,6 +242,9 @@ struct JackStandaloneFixture : ::testing::Test
             << "capture adds " << ranges().first << ", playback adds " << ranges().second << ", expected " << processing;
     }
 
+    /** The JACK device on the system's ports, as the settings dialog stores it. */
+    const juce::String deviceSetup = R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+        audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceInChans="11" audioDeviceOutChans="11"/>)";
     juce::String serverName = "corvane-test-" + juce::String (getpid());
     juce::File home = juce::File::createTempFile ("home");
     std::unique_ptr<Program> server, app;
@@ -321,4 +325,40 @@ TEST_F (JackStandaloneFixture, AppRejoinsARestartedServerWithItsPortsAndLatency)
     ASSERT_TRUE (probe.connectTo ("Corvane"));
     expectLatency (probe, 2048);
     EXPECT_TRUE (app->isRunning());
+}
+
+// The same session in this process, where the test can move the settings while the audio runs: the
+// ports follow every change of the processor's latency.
+TEST_F (JackStandaloneFixture, PortLatencyFollowsTheProcessorWhileItPlays)
+{
+    CorvaneAudioProcessor processor;
+    juce::AudioDeviceManager devices;
+    juce::AudioProcessorPlayer player;
+    const auto setup = juce::parseXML (deviceSetup);
+    ASSERT_TRUE (devices.initialise (2, 2, setup.get(), false).isEmpty());
+    player.setProcessor (&processor);
+    devices.addAudioCallback (&player);
+    JackSessionKeeper keeper (devices, &processor);
+
+    Probe probe;
+    ASSERT_TRUE (waitFor ([&]
+                          { return appPortsPresent (probe); },
+                          5000));
+
+    struct Case
+    {
+        float amount;
+        float quality;
+        jack_nframes_t latency;
+    };
+    for (const auto& c : {Case{0.5f, 1.0f, 2048}, Case{0.0f, 1.0f, 0}, Case{0.5f, 0.0f, 1024}, Case{0.0f, 0.0f, 0}})
+    {
+        SCOPED_TRACE (juce::String ("amount ") + juce::String (c.amount) + ", quality " + juce::String (c.quality));
+        processor.setParameterRawValue (ParameterIds::quality, c.quality);
+        processor.setParameterRawValue (ParameterIds::resonanceAmount, c.amount);
+        expectLatency (probe, c.latency);
+    }
+
+    devices.removeAudioCallback (&player);
+    player.setProcessor (nullptr);
 }
