@@ -97,18 +97,19 @@ void CorvaneStandaloneWindow::loadPreset (const juce::String& nameOrFile)
 
 void CorvaneStandaloneWindow::askForPresetName()
 {
-    nameWindow = std::make_unique<juce::AlertWindow> ("Save as preset",
-                                                      "Name the preset. It goes to " + presets.getUserFolder().getFullPathName() + ".",
-                                                      juce::MessageBoxIconType::NoIcon, this);
-    nameWindow->addTextEditor ("name", {}, "Name:");
-    nameWindow->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    nameWindow->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    nameWindow->enterModalState (true, juce::ModalCallbackFunction::create ([this] (int button)
-                                                                            {
-        const auto name = nameWindow->getTextEditorContents ("name").trim();
-        nameWindow.reset();
-        if (button == 1)
-            savePreset (name, false); }));
+    // The modal manager owns the dialog and calls back before it deletes it; the window may be gone.
+    auto* dialog = new juce::AlertWindow ("Save as preset",
+                                          "Name the preset. It goes to " + presets.getUserFolder().getFullPathName() + ".",
+                                          juce::MessageBoxIconType::NoIcon, this);
+    dialog->addTextEditor ("name", {}, "Name:");
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer (this), dialog] (int button)
+                                                                  {
+                                 if (safeThis != nullptr && button == 1)
+                                     safeThis->savePreset (dialog->getTextEditorContents ("name").trim(), false); }),
+                             true);
 }
 
 void CorvaneStandaloneWindow::savePreset (const juce::String& name, bool replaceExisting)

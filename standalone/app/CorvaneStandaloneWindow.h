@@ -36,7 +36,6 @@ private:
     JackSessionKeeper jackSession{getDeviceManager(), getAudioProcessor()};
     PresetLibrary presets;
     juce::Array<juce::File> listedUserPresets;
-    std::unique_ptr<juce::AlertWindow> nameWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneStandaloneWindow)
 };
