@@ -38,6 +38,12 @@ function(corvane_patch_juce)
     file(REMOVE_RECURSE "${staging}")
 endfunction()
 
+# Copies a whole module, but for the files a patch replaces, so that its relative includes resolve.
+function(corvane_copy_juce_module module)
+    file(COPY "${CORVANE_JUCE_MODULES_DIR}/${module}" DESTINATION "${CORVANE_PATCHED_JUCE_DIR}"
+         PATTERN "${ARGN}" EXCLUDE)
+endfunction()
+
 # Compiles a JUCE target's module sources from the build tree where a patched copy exists.
 function(corvane_use_patched_juce_sources target)
     get_target_property(sources ${target} INTERFACE_SOURCES)
@@ -56,6 +62,10 @@ endfunction()
 corvane_patch_juce(PATCHES lv2-reuse-block-buffer.patch lv2-control-ports.patch
     FILES juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp juce_audio_plugin_client/LV2/juce_LV2_Client.cpp)
 corvane_use_patched_juce_sources(juce_audio_plugin_client_LV2)
+
+corvane_copy_juce_module(juce_audio_devices juce_linux_JackAudio.cpp)
+corvane_patch_juce(PATCHES jack-port-latency-and-lost-server.patch FILES juce_audio_devices/native/juce_linux_JackAudio.cpp)
+corvane_use_patched_juce_sources(juce_audio_devices)
 
 # The VST3 wrapper reaches this header through the include path: cmake/Plugin.cmake puts the patched
 # copy first there.

@@ -6,6 +6,7 @@
 #   corvane_theme      the palette and the embedded fonts and images, shared by the editor and the plot
 #   corvane_editor     editor/: the plug-in window
 #   corvane_tools      tools/render, tools/common: the renderer's engine (never the editor)
+#   corvane_standalone standalone/: the stand-alone app's presets, options and JACK session
 #
 # The processor's window comes from a seam linked into each final binary: corvane_editor_factory
 # (the editor) in the plug-in and the tests, corvane_headless (no window) in the command-line tools.
@@ -89,6 +90,9 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 file(GLOB tools_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/render/*.cpp ${CMAKE_SOURCE_DIR}/tools/common/*.cpp)
 list(REMOVE_ITEM tools_sources ${CMAKE_SOURCE_DIR}/tools/common/NoEditor.cpp)
 corvane_add_layer(corvane_tools SOURCES ${tools_sources} LINKS corvane_processor corvane_theme PkgConfig::SNDFILE)
+
+file(GLOB standalone_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standalone/*.cpp)
+corvane_add_layer(corvane_standalone SOURCES ${standalone_sources} LINKS corvane_processor)
 
 # --- The seams that give the processor its window, or none -----------------------------------------
 # Object libraries: their objects go into every binary that links them, ahead of the archives, so

@@ -31,3 +31,11 @@ target_include_directories(Corvane_VST3 BEFORE PRIVATE "${CORVANE_PATCHED_JUCE_D
 include(PluginDependencies)
 corvane_bundle_libraries_with(Corvane_VST3)
 corvane_bundle_libraries_with(Corvane_LV2)
+
+# The stand-alone app: the framework's window and device set-up in an application of our own, which
+# starts with the input live, adds the presets to the "Options" menu and reads its command line.
+set(standalone_app_sources standalone/app/CorvaneStandaloneApp.cpp standalone/app/CorvaneStandaloneWindow.cpp)
+target_sources(Corvane_Standalone PRIVATE ${standalone_app_sources})
+corvane_strict_warnings(${standalone_app_sources})
+target_compile_definitions(Corvane_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_link_libraries(Corvane_Standalone PRIVATE corvane_standalone)

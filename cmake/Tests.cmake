@@ -4,8 +4,10 @@
 
 file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*Test.cpp)
 list(FILTER test_sources EXCLUDE REGEX "/Hosted[^/]*Test\\.cpp$")
-# Generated test signals and the stored-render format, shared by the tests and the benchmark.
-set(test_support_sources tests/TestSignals.cpp tests/GoldenFile.cpp)
+list(FILTER test_sources EXCLUDE REGEX "/JackStandaloneTest\\.cpp$")
+# Generated test signals and the stored-render format, shared by the tests and the benchmark, and a
+# window that counts what the editor asks it to draw.
+set(test_support_sources tests/TestSignals.cpp tests/GoldenFile.cpp tests/CountingWindow.cpp)
 add_library(corvane_test_support STATIC ${test_support_sources})
 corvane_strict_warnings(${test_support_sources})
 target_link_libraries(corvane_test_support PUBLIC corvane_processor)
@@ -21,7 +23,7 @@ corvane_strict_warnings(tests/TestMain.cpp tests/AllocationCounter.cpp)
 add_executable(corvane_tests ${test_sources})
 corvane_strict_warnings(${test_sources})
 target_link_libraries(corvane_tests PRIVATE corvane_test_main corvane_allocation_counter corvane_editor_factory
-    corvane_tools corvane_test_support GTest::gtest)
+    corvane_tools corvane_standalone corvane_test_support GTest::gtest)
 target_compile_definitions(corvane_tests PRIVATE
     CORVANE_RENDER_PATH="$<TARGET_FILE:corvane_render>"
     CORVANE_PRESETS_DIR="${CMAKE_SOURCE_DIR}/presets"
@@ -82,3 +84,30 @@ gtest_discover_tests(corvane_lilv_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
 add_test(NAME Lv2ValidateTest COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Lv2ValidateTest.sh
     "$<TARGET_GENEX_EVAL:Corvane_LV2,$<TARGET_PROPERTY:Corvane_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set_tests_properties(Lv2ValidateTest PROPERTIES LABELS hosted SKIP_RETURN_CODE 77)
+
+# The stand-alone app as a player starts it: command line, first start, remembered mute, preset.
+if(XVFB_RUN)
+    add_test(NAME StandaloneAppTest COMMAND ${XVFB_RUN} -a bash ${CMAKE_SOURCE_DIR}/tests/StandaloneAppTest.sh
+        $<TARGET_FILE:Corvane_Standalone>)
+    set_tests_properties(StandaloneAppTest PROPERTIES LABELS hosted)
+endif()
+
+# The stand-alone app in a JACK graph of its own (a private server on the dummy backend, which the
+# test starts and stops): ports, latency, signal, and a server restart.
+pkg_check_modules(JACK IMPORTED_TARGET jack)
+if(JACK_FOUND)
+    add_executable(corvane_jack_tests tests/JackStandaloneTest.cpp)
+    corvane_strict_warnings(tests/JackStandaloneTest.cpp)
+    target_link_libraries(corvane_jack_tests PRIVATE corvane_test_main corvane_headless corvane_standalone PkgConfig::JACK GTest::gtest)
+    target_compile_definitions(corvane_jack_tests PRIVATE CORVANE_STANDALONE_BINARY="$<TARGET_FILE:Corvane_Standalone>")
+    add_dependencies(corvane_jack_tests Corvane_Standalone)
+    if(XVFB_RUN)
+        set_target_properties(corvane_jack_tests PROPERTIES CROSSCOMPILING_EMULATOR "${XVFB_RUN};-a")
+    endif()
+    gtest_discover_tests(corvane_jack_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS jack)
+endif()
+
+# The desktop entry as the freedesktop.org validator reads it; skipped without the validator.
+add_test(NAME DesktopEntryTest COMMAND bash ${CMAKE_SOURCE_DIR}/tests/DesktopEntryTest.sh
+    ${CMAKE_SOURCE_DIR}/resources/desktop/corvane.desktop)
+set_tests_properties(DesktopEntryTest PROPERTIES LABELS unit SKIP_RETURN_CODE 77)

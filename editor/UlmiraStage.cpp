@@ -165,8 +165,12 @@ void Stage::paintSparks (juce::Graphics& g, const Frame& frame) const
     }
 }
 
+// Only the sparks change from one tick to the next (the width and the mode repaint the stage when
+// they change), so a tick repaints where sparks were and where they are, and nothing at all while
+// none are alive or the stage cannot be seen: an idle or hidden editor costs no drawing.
 void Stage::timerCallback()
 {
+    auto changed = sparkArea();
     if (processor != nullptr)
     {
         const auto target = activityTarget (processor->isSuppressorActive(), processor->latestReductionDb (0),
@@ -174,7 +178,30 @@ void Stage::timerCallback()
         advance (target, processor->parameters.getRawParameterValue (ParameterIds::resonanceAmount)->load(),
                  processor->parameters.getRawParameterValue (ParameterIds::harshnessAmount)->load());
     }
-    repaint();
+    changed.add (sparkArea());
+
+    if (! changed.isEmpty() && isShowing())
+        for (const auto& area : changed)
+            repaint (area);
+}
+
+juce::RectangleList<int> Stage::sparkArea() const
+{
+    juce::RectangleList<int> area;
+    if (sparks.empty())
+        return area;
+
+    const auto frame = frameFor ((float) getWidth(), (float) getHeight(), currentWidth());
+    for (const auto& spark : sparks)
+        area.add (sparkBounds (spark, frame).getSmallestIntegerContainer().expanded (1));
+    return area;
+}
+
+juce::Rectangle<float> Stage::sparkBounds (const Spark& spark, const Frame& frame)
+{
+    const auto centre = spark.position.transformedBy (spark.onRightWing ? frame.rightWing : frame.leftWing);
+    const auto radius = frame.scale * (2.0f + 3.5f * spark.life) * 0.5f;
+    return juce::Rectangle<float> (4.0f * radius, 4.0f * radius).withCentre (centre); // the halo, as paintSparks draws it
 }
 
 float Stage::activityTarget (bool suppressorActive, float reductionDbLeft, float reductionDbRight)

@@ -56,7 +56,8 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     /** Draws the wings, the body, the head and the sparks. */
     void paint (juce::Graphics&) override;
-    /** Smooths the suppression activity, spawns and ages sparks, repaints. */
+    /** Smooths the suppression activity, spawns and ages sparks, and repaints where sparks were or
+        are, only while the stage is showing. */
     void timerCallback() override;
 
     /** Draws one wing under its transform; the rim glows with the openness. */
@@ -107,6 +108,8 @@ private:
     float currentWidth() const;
     void spawnSpark (bool fromHarshness);
     void ageSparks();
+    juce::RectangleList<int> sparkArea() const;
+    static juce::Rectangle<float> sparkBounds (const Spark&, const Frame&);
     void setWidthFromMouse (const juce::MouseEvent&);
     void setWidthGesture (bool open);
     bool widthGestureOpen = false;

@@ -60,6 +60,11 @@ check_layout "$home/.vst3" "$home/.lv2" "$home/.local/bin" "$home/.local/share"
 grep -qx "Exec=\"$home/.local/bin/corvane\"" "$home/.local/share/applications/corvane.desktop" \
     || fail "desktop entry does not start the installed app"
 check_hosts_load "$home/.vst3" "$home/.lv2" "$home"
+# The entry with the installer's absolute Exec path is as valid as the packaged one.
+if command -v desktop-file-validate >/dev/null; then
+    bash "$root/tests/DesktopEntryTest.sh" "$home/.local/share/applications/corvane.desktop" >/dev/null \
+        || fail "the installed desktop entry does not validate"
+fi
 
 # The installed renderer reads an installed factory preset.
 HOME="$home" "$home/.local/bin/corvane-render" --state "$home/.local/share/corvane/presets/Tame Harsh High-Gain.corvane" \

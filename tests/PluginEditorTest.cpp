@@ -1,6 +1,8 @@
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
 #include "tests/ColourContrast.h"
+#include "tests/CountingWindow.h"
+#include "tests/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -309,4 +311,69 @@ TEST (PluginEditorTest, OpeningAndClosingManyTimesLeaksNothing)
         openAndClose();
     const auto after = mallinfo2().uordblks;
     EXPECT_LT ((double) after - (double) before, 2.0e6);
+}
+
+namespace
+{
+/** The editor on a desktop window that records what it is asked to draw, its timers running. */
+struct EditorWindowFixture : EditorFixture
+{
+    /** Runs the message loop, timers and all, for a second and counts what it asked to draw. */
+    void runForOneSecond()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the first full paint
+        window.resetCounts();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    }
+
+    /** Plays a ringing tone through the processor with both amounts up, so that the suppressor
+        cuts and the emblem throws sparks. */
+    void makeTheSuppressorCut()
+    {
+        setParameter (ParameterIds::resonanceAmount, 1.0f);
+        setParameter (ParameterIds::harshnessAmount, 1.0f);
+        processor.prepareToPlay (48000.0, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 40; ++block)
+        {
+            auto buffer = test_signals::sine (2, 512, 48000.0, 2500.0, 0.5f);
+            processor.processBlock (buffer, midi);
+        }
+        ASSERT_TRUE (processor.isSuppressorActive());
+        ASSERT_GT (juce::jmax (processor.latestReductionDb (0), processor.latestReductionDb (1)), 3.0f);
+    }
+
+    CountingWindow window{*editor};
+};
+} // namespace
+
+// An editor with nothing to show draws nothing: no audio, no sparks, no repaint.
+TEST_F (EditorWindowFixture, IdleEditorDrawsNothing)
+{
+    runForOneSecond();
+    EXPECT_EQ (window.repaints(), 0) << window.repaintedArea().getBounds().toString();
+}
+
+// While the suppressor cuts, the sparks animate as designed, and only their own small areas are
+// drawn again; hidden or minimised, the editor draws nothing at all.
+TEST_F (EditorWindowFixture, SparksRedrawOnlyTheirAreasAndNothingWhileHidden)
+{
+    makeTheSuppressorCut();
+    runForOneSecond();
+    EXPECT_GT (window.repaints(), 10);
+    const auto stageBounds = child<juce::Component> (stage).getBounds();
+    EXPECT_TRUE (stageBounds.contains (window.repaintedArea().getBounds()));
+    juce::int64 drawn = 0;
+    for (const auto& area : window.repaintedArea())
+        drawn += (juce::int64) area.getWidth() * area.getHeight();
+    EXPECT_LT (drawn, (juce::int64) stageBounds.getWidth() * stageBounds.getHeight() / 4);
+
+    window.setMinimisedByWindowManager (true);
+    runForOneSecond();
+    EXPECT_EQ (window.repaints(), 0) << "minimised";
+
+    window.setMinimisedByWindowManager (false);
+    editor->setVisible (false);
+    runForOneSecond();
+    EXPECT_EQ (window.repaints(), 0) << "hidden";
 }
