@@ -28,8 +28,8 @@ corvane_forbid_includes(dsp "^processor/" "^editor/" "^tools/" "${juce_above_aud
 corvane_forbid_includes(processor "^editor/" "^tools/")
 corvane_forbid_includes(editor "^tools/")
 corvane_forbid_includes(tools/render "^editor/" ALLOW editor/CorvaneFonts.h editor/CorvanePalette.h)
-corvane_forbid_includes(tools/common "^editor/")
-corvane_forbid_includes(standalone "^tools/")
+corvane_forbid_includes(tools/common "^processor/" "^editor/" "^tools/render/" "^standalone/")
+corvane_forbid_includes(standalone "^editor/" "^tools/render/")
 
 # Every target a target links, directly or through others (our own targets only).
 function(corvane_link_closure target result)

@@ -5,11 +5,13 @@
 #   corvane_processor  processor/: the plug-in's processor, parameters, state, presets
 #   corvane_theme      the palette and the embedded fonts and images, shared by the editor and the plot
 #   corvane_editor     editor/: the plug-in window
-#   corvane_tools      tools/render, tools/common: the renderer's engine (never the editor)
+#   corvane_common     tools/common: safe file writing and reading, PNG output (JUCE only)
+#   corvane_tools      tools/render: the renderer's engine (never the editor)
 #   corvane_standalone standalone/: the stand-alone app's presets, options and JACK session
 #
 # The processor's window comes from a seam linked into each final binary: corvane_editor_factory
-# (the editor) in the plug-in and the tests, corvane_headless (no window) in the command-line tools.
+# (the editor) in the plug-in and the tests, corvane_headless (tools/headless: no window) in the
+# command-line tools.
 # cmake/LayerChecks.cmake fails the configure when a source includes a layer above its own or a tool
 # links the editor.
 
@@ -87,12 +89,14 @@ corvane_add_layer(corvane_editor SOURCES ${editor_sources} LINKS corvane_process
 # Audio files: the renderer reads and writes them through libsndfile. Only the tools and the tests
 # link it; the plug-in never reaches that code, so its binaries do not depend on the library.
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-file(GLOB tools_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/render/*.cpp ${CMAKE_SOURCE_DIR}/tools/common/*.cpp)
-list(REMOVE_ITEM tools_sources ${CMAKE_SOURCE_DIR}/tools/common/NoEditor.cpp)
-corvane_add_layer(corvane_tools SOURCES ${tools_sources} LINKS corvane_processor corvane_theme PkgConfig::SNDFILE)
+file(GLOB common_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/common/*.cpp)
+corvane_add_layer(corvane_common SOURCES ${common_sources} LINKS corvane_juce)
+
+file(GLOB tools_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/render/*.cpp)
+corvane_add_layer(corvane_tools SOURCES ${tools_sources} LINKS corvane_processor corvane_theme corvane_common PkgConfig::SNDFILE)
 
 file(GLOB standalone_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standalone/*.cpp)
-corvane_add_layer(corvane_standalone SOURCES ${standalone_sources} LINKS corvane_processor)
+corvane_add_layer(corvane_standalone SOURCES ${standalone_sources} LINKS corvane_processor corvane_common)
 
 # --- The seams that give the processor its window, or none -----------------------------------------
 # Object libraries: their objects go into every binary that links them, ahead of the archives, so
@@ -102,6 +106,6 @@ corvane_strict_warnings(editor/EditorFactory.cpp)
 target_link_libraries(corvane_editor_factory PUBLIC corvane_editor)
 corvane_plugin_ready(corvane_editor_factory)
 
-add_library(corvane_headless OBJECT tools/common/NoEditor.cpp)
-corvane_strict_warnings(tools/common/NoEditor.cpp)
+add_library(corvane_headless OBJECT tools/headless/NoEditor.cpp)
+corvane_strict_warnings(tools/headless/NoEditor.cpp)
 target_link_libraries(corvane_headless PUBLIC corvane_processor)

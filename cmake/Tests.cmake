@@ -104,7 +104,8 @@ if(JACK_FOUND)
     if(XVFB_RUN)
         set_target_properties(corvane_jack_tests PROPERTIES CROSSCOMPILING_EMULATOR "${XVFB_RUN};-a")
     endif()
-    gtest_discover_tests(corvane_jack_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS jack)
+    # A JACK server on the dummy backend drops clients that fall behind: nothing else runs beside it.
+    gtest_discover_tests(corvane_jack_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS jack RUN_SERIAL TRUE)
 endif()
 
 # The desktop entry as the freedesktop.org validator reads it; skipped without the validator.

@@ -44,7 +44,7 @@ public:
 
     /** A new editor window; the caller owns it. Message thread. Defined by the layer that links
         the processor: the editor's (editor/EditorFactory.cpp) in the plug-in, or none at all in the
-        command-line tools (tools/common/NoEditor.cpp), so that the processor never refers to the editor. */
+        command-line tools (tools/headless/NoEditor.cpp), so that the processor never refers to the editor. */
     juce::AudioProcessorEditor* createEditor() override;
     /** True where the editor is linked in: the plug-in has its own window. */
     bool hasEditor() const override;
