@@ -14,7 +14,7 @@ CORVANE_PACKAGES=(
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev libflac-dev
     libfftw3-dev libsndfile1-dev libgtest-dev libbenchmark-dev libjack-jackd2-dev libhwy-dev
     liblilv-dev lv2-dev sordi
-    xvfb xauth desktop-file-utils jackd2
+    xvfb xauth desktop-file-utils jackd2 clang-format
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 

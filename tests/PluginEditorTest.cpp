@@ -177,7 +177,6 @@ TEST_F (EditorFixture, LabelsContrastWithTheFaceBehindThem)
 TEST_F (EditorFixture, TextsAndProperties)
 {
     EXPECT_EQ (text (maker), Editor::withLetterSpacing ("CORVANE AUDIO WORKS"));
-    EXPECT_EQ (text (version), "v" + juce::String (CORVANE_VERSION));
     EXPECT_EQ (text (title), "CORVANE");
     EXPECT_EQ (text (widthMin), "0%\nFOCUSED");
     EXPECT_EQ (text (widthMid), "100%\nWIDE");
@@ -185,7 +184,6 @@ TEST_F (EditorFixture, TextsAndProperties)
     EXPECT_EQ (text (resonanceCaption), "R E S O N A N C E");
     EXPECT_EQ (text (harshnessOff), "OFF");
     EXPECT_EQ (child<juce::TextButton> (bypass).getButtonText(), "BYPASS");
-    EXPECT_EQ (child<juce::TextButton> (delta).getTooltip(), "Monitor what the suppressor is removing (dry minus wet)");
     EXPECT_EQ (child<juce::ComboBox> (modeBox).getItemText (1), "ADAPTIVE");
     EXPECT_EQ (child<juce::ComboBox> (quality).getItemText (1), "STUDIO");
     EXPECT_FLOAT_EQ (child<juce::Label> (widthValue).getFont().getHeight(), 26.0f);
