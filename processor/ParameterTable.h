@@ -64,7 +64,7 @@ constexpr Spec choice (const char* paramId, const char* name, const char* first,
 constexpr float hzSkew = 0.35f;
 } // namespace detail
 
-inline constexpr std::array rows {
+inline constexpr std::array rows{
     detail::toggle (detail::id::bypass, "Bypass"),
     detail::unit (detail::id::width, "Width", 0.5f),
     detail::choice (detail::id::widenerMode, "Widener Mode", "Legacy", "Adaptive Side V2"),
@@ -119,6 +119,7 @@ inline constexpr std::array rows {
     detail::toggle (detail::id::harshnessMaxReductionManual, "harshnessMaxReduction Manual Override"),
     detail::toggle (detail::id::harshnessLowHzManual, "harshnessLowHz Manual Override"),
     detail::toggle (detail::id::harshnessHighHzManual, "harshnessHighHz Manual Override"),
+    detail::toggle (detail::id::zeroLatency, "Zero Latency"),
 };
 
 /** How many parameters the host sees. */

@@ -80,6 +80,21 @@ TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
         processor.prepareToPlay (sampleRate, 512);
         EXPECT_EQ (processor.getLatencySamples(), 2048);
 
+        // Zero latency in either quality, at the next block and after re-activation.
+        for (const auto quality : {1.0f, 0.0f, 1.0f})
+        {
+            processor.setParameterRawValue ("quality", quality);
+            processor.setParameterRawValue ("zeroLatency", 1.0f);
+            processOneBlock (processor, 512);
+            EXPECT_EQ (processor.getLatencySamples(), 0) << quality;
+            EXPECT_TRUE (processor.isSuppressorActive());
+            processor.prepareToPlay (sampleRate, 512);
+            EXPECT_EQ (processor.getLatencySamples(), 0) << quality;
+            processor.setParameterRawValue ("zeroLatency", 0.0f);
+            processOneBlock (processor, 512);
+            EXPECT_EQ (processor.getLatencySamples(), quality > 0.5f ? 2048 : 1024);
+        }
+
         processor.setParameterRawValue ("resonanceBypass", 1.0f);
         processOneBlock (processor, 512);
         EXPECT_EQ (processor.getLatencySamples(), 0);
@@ -164,8 +179,8 @@ TEST (ProcessorAudioPathTest, ProcessBlockAllocatesNothingAcrossEverySwitch)
     const Case cases[] = { { false, 0, 0.0f, 0.0f, false }, { false, 1, 0.7f, 0.0f, false }, { true, 0, 0.7f, 0.6f, true },
                            { true, 1, 1.0f, 1.0f, false }, { false, 1, 0.2f, 0.9f, true } };
     // Each switch flips between its two states; the amounts switch the suppressor on and off.
-    const char* switches[] = { "quality", "widenerMode", "resonanceBypass", "resonanceDeltaMonitor", "bypass",
-                               "resonanceAmount", "harshnessAmount", "outputTrimManual" };
+    const char* switches[] = {"quality", "widenerMode", "resonanceBypass", "resonanceDeltaMonitor", "bypass",
+                              "resonanceAmount", "harshnessAmount", "outputTrimManual", "zeroLatency"};
     for (const auto& c : cases)
     {
         CorvaneAudioProcessor processor;
