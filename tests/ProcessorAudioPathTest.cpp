@@ -117,13 +117,19 @@ TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
 }
 
 // Delta plus wet equals the dry input delayed by the latency: the monitor plays exactly what the
-// suppressor removed. Also with host blocks longer than announced, and blocks of zero samples.
+// suppressor removed. Also with host blocks longer than announced, and blocks of zero samples. In
+// zero-latency mode the dry is not delayed at all, and bypass plays the input itself.
 TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
 {
-    struct Case { int preparedBlock, blockSize; bool studio; };
-    for (const auto& c : { Case { 512, 512, false }, Case { 256, 1000, false }, Case { 512, 333, true }, Case { 0, 128, false } })
+    struct Case
     {
-        SCOPED_TRACE (juce::String (c.preparedBlock) + "/" + juce::String (c.blockSize));
+        int preparedBlock, blockSize;
+        bool studio, zeroLatency;
+    };
+    for (const auto& c : {Case{512, 512, false, false}, Case{256, 1000, false, false}, Case{512, 333, true, false},
+                          Case{0, 128, false, false}, Case{512, 512, false, true}, Case{64, 333, true, true}})
+    {
+        SCOPED_TRACE (juce::String (c.preparedBlock) + "/" + juce::String (c.blockSize) + (c.zeroLatency ? " zero latency" : ""));
         CorvaneAudioProcessor wet, delta;
         for (auto* p : { &wet, &delta })
         {
@@ -131,6 +137,7 @@ TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
             p->setParameterRawValue ("resonanceAmount", 1.0f);
             p->setParameterRawValue ("harshnessAmount", 1.0f);
             p->setParameterRawValue ("quality", c.studio ? 1.0f : 0.0f);
+            p->setParameterRawValue ("zeroLatency", c.zeroLatency ? 1.0f : 0.0f);
             p->prepareToPlay (48000.0, c.preparedBlock);
         }
         delta.setParameterRawValue ("resonanceDeltaMonitor", 1.0f);
@@ -139,7 +146,7 @@ TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
         const auto wetOut = processInBlocks (wet, input, c.blockSize);
         const auto deltaOut = processInBlocks (delta, input, c.blockSize);
         const auto latency = wet.getLatencySamples();
-        ASSERT_EQ (latency, c.studio ? 2048 : 1024);
+        ASSERT_EQ (latency, c.zeroLatency ? 0 : (c.studio ? 2048 : 1024));
 
         double removedEnergy = 0.0;
         for (int ch = 0; ch < 2; ++ch)
@@ -151,6 +158,15 @@ TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
                 removedEnergy += deltaOut.getSample (ch, i) * deltaOut.getSample (ch, i);
             }
         EXPECT_GT (removedEnergy, 1e-3); // the suppressor really cut something
+
+        if (c.zeroLatency)
+        {
+            wet.getBypassParameter()->setValueNotifyingHost (1.0f);
+            const auto bypassed = processInBlocks (wet, input, c.blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    ASSERT_EQ (bypassed.getSample (ch, i), input.getSample (ch, i)) << "bypass " << ch << " " << i;
+        }
     }
 }
 

@@ -154,3 +154,95 @@ TEST (ResonanceSuppressorZeroLatency, FollowsTheLatentSoundOnTonesOverPinkNoise)
         }
     }
 }
+
+// Property: in zero-latency mode nothing is delayed: the first output of an impulse is at sample 0,
+// even while the filters cut a tone, and the reported latency is 0 in both qualities.
+TEST (ResonanceSuppressorZeroLatency, ReportsNoLatencyAndAnswersAnImpulseAtOnce)
+{
+    for (const auto& quality : qualities)
+    {
+        SCOPED_TRACE (quality.name);
+        PreparedSuppressor fixture (bothDetectors(), quality.order, quality.hop);
+        fixture.suppressor.setZeroLatency (true);
+        fixture.suppressor.reset();
+        EXPECT_EQ (fixture.suppressor.getLatencySamples(), 0);
+        EXPECT_EQ (fixture.suppressor.getFrameSize(), 1 << quality.order);
+
+        // Settle on the tones so that the sections are cutting, then an impulse on silence.
+        auto tones = tonesOverPinkNoise (48000);
+        fixture.suppressor.process (tones);
+        ASSERT_GT (fixture.suppressor.getLatestReductionDb (0), 3.0f);
+        juce::AudioBuffer<float> impulse (2, 256);
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0f);
+        impulse.setSample (1, 0, 1.0f);
+        fixture.suppressor.process (impulse);
+        EXPECT_GT (std::abs (impulse.getSample (0, 0)), 0.1f);
+        EXPECT_GT (std::abs (impulse.getSample (1, 0)), 0.1f);
+    }
+}
+
+// Property: where nothing stands out, the filters rest: a clean sine sweep, which at the lowest
+// sensitivity never stands out from its own window's spread, comes through within 0.5 dB of its
+// input level at every moment, in both qualities.
+TEST (ResonanceSuppressorZeroLatency, CleanSweepPassesWithinHalfADecibel)
+{
+    constexpr int length = 4 * 48000, window = 1024;
+    juce::AudioBuffer<float> sweep (2, length);
+    double phase = 0.0;
+    for (int n = 0; n < length; ++n)
+    {
+        const auto hz = 100.0 * std::pow (16000.0 / 100.0, (double) n / length);
+        phase += juce::MathConstants<double>::twoPi * hz / sampleRate;
+        for (int ch = 0; ch < 2; ++ch)
+            sweep.setSample (ch, n, 0.5f * (float) std::sin (phase));
+    }
+
+    for (const auto& quality : qualities)
+    {
+        SCOPED_TRACE (quality.name);
+        PreparedSuppressor fixture (resonanceOnly (0.0f, 0.5f), quality.order, quality.hop);
+        fixture.suppressor.setZeroLatency (true);
+        auto output = sweep;
+        for (int start = 0; start < length; start += 64)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 64);
+            fixture.suppressor.process (block);
+        }
+        auto worstDb = 0.0;
+        for (int start = 0; start + window <= length; start += window)
+            for (int ch = 0; ch < 2; ++ch)
+                worstDb = std::max (worstDb, std::abs (db (output.getRMSLevel (ch, start, window) / sweep.getRMSLevel (ch, start, window)) * 2.0));
+        std::cout << quality.name << " sweep: largest deviation " << worstDb << " dB\n";
+        EXPECT_LT (worstDb, 0.5);
+    }
+}
+
+// Property: loud, silent and denormal-range input, and settings out of range, give finite output;
+// once prepared, processing, new settings and a reset allocate nothing.
+TEST (ResonanceSuppressorZeroLatency, AbuseGivesFiniteOutputAndNothingIsAllocated)
+{
+    for (const auto gain : {1.0e6f, 0.0f, 1.0e-40f})
+    {
+        auto settings = bothDetectors();
+        settings.harshnessAmount = 1.0f;
+        settings.harshnessSensitivity = 1.0f;
+        settings.maxReductionDb = 200.0f;
+        settings.attackMs = 0.0f;
+        PreparedSuppressor fixture (settings, 11, 512);
+        fixture.suppressor.setZeroLatency (true);
+        auto buffer = tonesOverPinkNoise (16384);
+        buffer.applyGain (gain);
+
+        testing_support::ScopedAllocationCount allocations;
+        fixture.suppressor.process (buffer);
+        settings.harshnessLowHz = 1000.0f;
+        fixture.suppressor.setSettings (settings);
+        fixture.suppressor.process (buffer);
+        fixture.suppressor.reset();
+        EXPECT_EQ (allocations.count(), 0) << gain;
+
+        EXPECT_TRUE (testing_support::allFinite (buffer)) << gain;
+        EXPECT_TRUE (std::isfinite (fixture.suppressor.getLatestReductionDb (0))) << gain;
+    }
+}

@@ -22,6 +22,10 @@ constexpr float neighbourShare = 0.5f * (1.0f - ownBinShare);
 // Memory this small is gone: an idle section stops being run.
 constexpr float silentMemory = 1.0e-7f;
 constexpr float deepestCutDb = 60.0f;
+// A change of depth this small is not heard; a resting section ignores it.
+constexpr float unheardDepthChangeDb = 0.05f;
+// The amplitude of a peaking section is the square root of its gain: 10^(-dB/40) = 2^(-dB * log2(10)/40).
+constexpr float decibelsToOctaves = 0.08304820f;
 
 float gainOf (float reductionDb) noexcept
 {
@@ -32,6 +36,7 @@ float gainOf (float reductionDb) noexcept
 void AttenuationFilterBank::prepare (double newSampleRate, int fftSize, int hopSize)
 {
     sampleRate = newSampleRate;
+    nyquistGuardHz = (float) (0.49 * sampleRate);
     numBins = fftSize / 2 + 1;
     binHz = (float) (sampleRate / (double) std::max (fftSize, 1));
     stepsPerHop = std::max (hopSize / glideStepSamples, 1);
@@ -245,8 +250,13 @@ float AttenuationFilterBank::responseDb (const Coefficients& c, float hz) const 
 
 void AttenuationFilterBank::aim (Section& section, float hz, float depthDb, float widthOctaves) noexcept
 {
+    // A section already resting where it is aimed needs no new design.
+    depthDb = std::max (depthDb, 0.0f);
+    if (section.stepsLeft == 0 && hz == section.centreHz && widthOctaves == section.widthOctaves && std::abs (depthDb - section.depthDb) < unheardDepthChangeDb && (depthDb > 0.0f) == (section.depthDb > 0.0f))
+        return;
+
     section.centreHz = hz;
-    section.depthDb = std::max (depthDb, 0.0f);
+    section.depthDb = depthDb;
     section.widthOctaves = widthOctaves;
     section.target = design (hz, section.depthDb, widthOctaves);
 
@@ -262,16 +272,16 @@ AttenuationFilterBank::Coefficients AttenuationFilterBank::design (float hz, flo
 {
     // A peaking cut whose half-depth points (in dB) lie widthOctaves apart; with the gain below 1
     // its zeros sit inside the poles, so it is minimum-phase. At 0 dB it is an exact identity.
-    const auto nyquistGuard = 0.49 * sampleRate;
-    const auto w0 = juce::MathConstants<double>::twoPi * std::clamp ((double) hz, 10.0, nyquistGuard) / sampleRate;
-    const auto octaves = std::clamp ((double) widthOctaves, 0.01, 4.0);
+    const auto w0 = juce::MathConstants<float>::twoPi * std::clamp (hz, 10.0f, nyquistGuardHz) / (float) sampleRate;
+    const auto octaves = std::clamp (widthOctaves, 0.01f, 4.0f);
     const auto sinW0 = std::sin (w0), cosW0 = std::cos (w0);
-    const auto alpha = sinW0 * std::sinh (0.5 * std::log (2.0) * octaves * w0 / sinW0);
-    const auto amplitude = std::pow (10.0, -(double) depthDb / 40.0);
+    // 0.3466 = ln(2) / 2.
+    const auto alpha = sinW0 * std::sinh (0.34657359f * octaves * w0 / sinW0);
+    const auto amplitude = std::exp2 (-depthDb * decibelsToOctaves);
 
-    const auto a0 = 1.0 + alpha / amplitude;
-    return {(float) ((1.0 + alpha * amplitude) / a0), (float) (-2.0 * cosW0 / a0), (float) ((1.0 - alpha * amplitude) / a0),
-            (float) (-2.0 * cosW0 / a0), (float) ((1.0 - alpha / amplitude) / a0)};
+    const auto a0 = 1.0f + alpha / amplitude;
+    return {(1.0f + alpha * amplitude) / a0, -2.0f * cosW0 / a0, (1.0f - alpha * amplitude) / a0, -2.0f * cosW0 / a0,
+            (1.0f - alpha / amplitude) / a0};
 }
 
 void AttenuationFilterBank::advanceGlide() noexcept
@@ -298,6 +308,40 @@ bool AttenuationFilterBank::isIdle (const Section& section) noexcept
     return section.depthDb == 0.0f && section.stepsLeft == 0 && section.s1 == 0.0f && section.s2 == 0.0f;
 }
 
+void AttenuationFilterBank::runPass (Section* const* group, int groupSize, float* samples, int numSamples) noexcept
+{
+    // Several sections per pass over the samples: their recursions are independent, so the
+    // processor overlaps them instead of waiting on one section's feedback at a time. Missing
+    // members of the group are identities.
+    std::array<Coefficients, sectionsPerPass> c{};
+    std::array<float, sectionsPerPass> s1{}, s2{};
+    for (int k = 0; k < groupSize; ++k)
+    {
+        c[(size_t) k] = group[k]->current;
+        s1[(size_t) k] = group[k]->s1;
+        s2[(size_t) k] = group[k]->s2;
+    }
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        auto x = samples[n];
+        for (size_t k = 0; k < (size_t) sectionsPerPass; ++k)
+        {
+            const auto y = c[k].b0 * x + s1[k];
+            s1[k] = c[k].b1 * x - c[k].a1 * y + s2[k];
+            s2[k] = c[k].b2 * x - c[k].a2 * y;
+            x = y;
+        }
+        samples[n] = x;
+    }
+
+    for (int k = 0; k < groupSize; ++k)
+    {
+        group[k]->s1 = s1[(size_t) k];
+        group[k]->s2 = s2[(size_t) k];
+    }
+}
+
 void AttenuationFilterBank::process (float* samples, int numSamples) noexcept
 {
     for (int done = 0; done < numSamples;)
@@ -308,7 +352,6 @@ void AttenuationFilterBank::process (float* samples, int numSamples) noexcept
             samplesUntilStep = glideStepSamples;
         }
 
-        // The sections that run, copied close together so the per-sample loop stays in cache.
         std::array<Section*, numSections> active{};
         int numActive = 0;
         for (auto& section : sections)
@@ -316,22 +359,8 @@ void AttenuationFilterBank::process (float* samples, int numSamples) noexcept
                 active[(size_t) numActive++] = &section;
 
         const auto run = std::min (numSamples - done, samplesUntilStep);
-        for (int a = 0; a < numActive; ++a)
-        {
-            auto& section = *active[(size_t) a];
-            const auto c = section.current;
-            auto s1 = section.s1, s2 = section.s2;
-            for (int n = done; n < done + run; ++n)
-            {
-                const auto x = samples[n];
-                const auto y = c.b0 * x + s1;
-                s1 = c.b1 * x - c.a1 * y + s2;
-                s2 = c.b2 * x - c.a2 * y;
-                samples[n] = y;
-            }
-            section.s1 = s1;
-            section.s2 = s2;
-        }
+        for (int first = 0; first < numActive; first += sectionsPerPass)
+            runPass (active.data() + first, std::min (sectionsPerPass, numActive - first), samples + done, run);
 
         done += run;
         samplesUntilStep -= run;

@@ -17,7 +17,7 @@ class AttenuationFilterBank
 {
 public:
     /** Sections that follow the narrow resonance peaks of a frame. */
-    static constexpr int numPeakSections = 8;
+    static constexpr int numPeakSections = 6;
 
     /** One frame's attenuation as the spectral detectors decided it. */
     struct Frame
@@ -61,6 +61,7 @@ private:
     };
 
     static constexpr int numSections = numPeakSections + HarshnessBands::numBands;
+    static constexpr int sectionsPerPass = 4;
 
     int findPeaks (const Frame& frame, std::array<Peak, numPeakSections>& peaks) const noexcept;
     Peak describePeak (const Frame& frame, int bin) const noexcept;
@@ -72,9 +73,11 @@ private:
     Coefficients design (float hz, float depthDb, float widthOctaves) const noexcept;
     void advanceGlide() noexcept;
     static bool isIdle (const Section& section) noexcept;
+    static void runPass (Section* const* group, int groupSize, float* samples, int numSamples) noexcept;
 
     // Sizes and timing.
     double sampleRate = 48000.0;
+    float nyquistGuardHz = 23520.0f; // sections stay just below Nyquist
     int numBins = 0;
     float binHz = 1.0f;
     int stepsPerHop = 1;
