@@ -64,7 +64,7 @@ constexpr Spec choice (const char* paramId, const char* name, const char* first,
 constexpr float hzSkew = 0.35f;
 } // namespace detail
 
-inline constexpr std::array rows{
+inline constexpr std::array rows {
     detail::toggle (detail::id::bypass, "Bypass"),
     detail::unit (detail::id::width, "Width", 0.5f),
     detail::choice (detail::id::widenerMode, "Widener Mode", "Legacy", "Adaptive Side V2"),

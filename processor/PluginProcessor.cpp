@@ -140,7 +140,7 @@ void CorvaneAudioProcessor::applyStageSwitches (const BlockSwitches& switches) n
     const auto qualityChanged = suppressorQuality.exchange (quality, std::memory_order_relaxed) != quality;
     const auto latencyModeChanged = suppressorZeroLatency != switches.zeroLatency;
     setZeroLatency (switches.zeroLatency);
-    if (switches.suppressionOn == wasOn && (!(qualityChanged || latencyModeChanged) || !wasOn))
+    if (switches.suppressionOn == wasOn && (! (qualityChanged || latencyModeChanged) || ! wasOn))
         return;
 
     // Discrete switches clear the state they affect: the suppressor restarts from silence at its

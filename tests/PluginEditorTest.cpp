@@ -14,33 +14,9 @@ using LookAndFeel = CorvaneLookAndFeel;
 /** The children in the order the editor adds them. */
 enum Child
 {
-    maker,
-    version,
-    bypass,
-    title,
-    subtitle,
-    stage,
-    widthCaption,
-    widthValue,
-    widthSlider,
-    widthMin,
-    widthMid,
-    widthMax,
-    modeCaption,
-    modeBox,
-    toneProtection,
-    delta,
-    quality,
-    resonanceCaption,
-    resonanceFader,
-    resonanceOff,
-    harshnessCaption,
-    harshnessFader,
-    harshnessOff,
-    outputCaption,
-    outputKnob,
-    zeroLatency,
-    childCount
+    maker, version, bypass, title, subtitle, stage, widthCaption, widthValue, widthSlider, widthMin, widthMid, widthMax,
+    modeCaption, modeBox, toneProtection, delta, quality, resonanceCaption, resonanceFader, resonanceOff,
+    harshnessCaption, harshnessFader, harshnessOff, outputCaption, outputKnob, zeroLatency, childCount
 };
 
 /** Counts the host gestures and value changes of one parameter. */

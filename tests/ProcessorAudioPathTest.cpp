@@ -81,7 +81,7 @@ TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
         EXPECT_EQ (processor.getLatencySamples(), 2048);
 
         // Zero latency in either quality, at the next block and after re-activation.
-        for (const auto quality : {1.0f, 0.0f, 1.0f})
+        for (const auto quality : { 1.0f, 0.0f, 1.0f })
         {
             processor.setParameterRawValue ("quality", quality);
             processor.setParameterRawValue ("zeroLatency", 1.0f);
@@ -121,13 +121,9 @@ TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
 // zero-latency mode the dry is not delayed at all, and bypass plays the input itself.
 TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
 {
-    struct Case
-    {
-        int preparedBlock, blockSize;
-        bool studio, zeroLatency;
-    };
-    for (const auto& c : {Case{512, 512, false, false}, Case{256, 1000, false, false}, Case{512, 333, true, false},
-                          Case{0, 128, false, false}, Case{512, 512, false, true}, Case{64, 333, true, true}})
+    struct Case { int preparedBlock, blockSize; bool studio, zeroLatency; };
+    for (const auto& c : { Case { 512, 512, false, false }, Case { 256, 1000, false, false }, Case { 512, 333, true, false },
+                           Case { 0, 128, false, false }, Case { 512, 512, false, true }, Case { 64, 333, true, true } })
     {
         SCOPED_TRACE (juce::String (c.preparedBlock) + "/" + juce::String (c.blockSize) + (c.zeroLatency ? " zero latency" : ""));
         CorvaneAudioProcessor wet, delta;
@@ -195,8 +191,8 @@ TEST (ProcessorAudioPathTest, ProcessBlockAllocatesNothingAcrossEverySwitch)
     const Case cases[] = { { false, 0, 0.0f, 0.0f, false }, { false, 1, 0.7f, 0.0f, false }, { true, 0, 0.7f, 0.6f, true },
                            { true, 1, 1.0f, 1.0f, false }, { false, 1, 0.2f, 0.9f, true } };
     // Each switch flips between its two states; the amounts switch the suppressor on and off.
-    const char* switches[] = {"quality", "widenerMode", "resonanceBypass", "resonanceDeltaMonitor", "bypass",
-                              "resonanceAmount", "harshnessAmount", "outputTrimManual", "zeroLatency"};
+    const char* switches[] = { "quality", "widenerMode", "resonanceBypass", "resonanceDeltaMonitor", "bypass",
+                               "resonanceAmount", "harshnessAmount", "outputTrimManual", "zeroLatency" };
     for (const auto& c : cases)
     {
         CorvaneAudioProcessor processor;

@@ -87,10 +87,9 @@ void ResonanceSuppressor::process (juce::AudioBuffer<float>& buffer) noexcept
 void ResonanceSuppressor::processWithoutLatency (juce::AudioBuffer<float>& buffer) noexcept
 {
     const STFTProcessor::FrameCallback frameCallbacks[] = {
-        [this] (std::complex<float>* bins, int)
-        { followFrame (channels[0], bins); },
-        [this] (std::complex<float>* bins, int)
-        { followFrame (channels[1], bins); }};
+        [this] (std::complex<float>* bins, int) { followFrame (channels[0], bins); },
+        [this] (std::complex<float>* bins, int) { followFrame (channels[1], bins); }
+    };
 
     for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
     {
@@ -122,7 +121,7 @@ void ResonanceSuppressor::followFrame (Channel& channel, std::complex<float>* bi
     std::copy (harshnessDb.begin(), harshnessDb.end(), reductionsDb.begin());
     channel.resonance.attenuate (reductionsDb.data(), gains.data(), frameSettings);
 
-    AttenuationFilterBank::Frame frame{reductionsDb.data(), harshnessDb.data(), {}, lowHz, highHz};
+    AttenuationFilterBank::Frame frame { reductionsDb.data(), harshnessDb.data(), {}, lowHz, highHz };
     for (int k = 0; k < HarshnessBands::numBands; ++k)
         frame.bandReductionDb[(size_t) k] = channel.harshness.getBandReductionDb (k);
     channel.latestReductionDb.store (channel.filters.follow (frame), std::memory_order_relaxed);
