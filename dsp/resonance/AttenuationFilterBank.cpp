@@ -328,7 +328,7 @@ void AttenuationFilterBank::runPass (Section* const* group, int groupSize, float
         for (size_t k = 0; k < (size_t) sectionsPerPass; ++k)
         {
             const auto y = c[k].b0 * x + s1[k];
-            s1[k] = c[k].b1 * x - c[k].a1 * y + s2[k];
+            s1[k] = (c[k].b1 * x + s2[k]) - c[k].a1 * y; // the feedback term last: a shorter chain per sample
             s2[k] = c[k].b2 * x - c[k].a2 * y;
             x = y;
         }
