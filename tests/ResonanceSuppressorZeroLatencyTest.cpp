@@ -246,3 +246,24 @@ TEST (ResonanceSuppressorZeroLatency, AbuseGivesFiniteOutputAndNothingIsAllocate
         EXPECT_TRUE (std::isfinite (fixture.suppressor.getLatestReductionDb (0))) << gain;
     }
 }
+
+// Property: stereo blocks run both channels' filters side by side; that gives exactly what each
+// channel gets on its own, and a mono block in between (channel 1 falls out of step) changes nothing
+// for channel 0.
+TEST (ResonanceSuppressorZeroLatency, ChannelsSideBySideEqualEachChannelAlone)
+{
+    const auto input = tonesOverPinkNoise (48000);
+    const auto together = processed (input, 10, 256, true, 100);
+
+    PreparedSuppressor alone (bothDetectors(), 10, 256);
+    alone.suppressor.setZeroLatency (true);
+    auto channelZero = input;
+    for (int start = 0; start < input.getNumSamples(); start += 100)
+    {
+        juce::AudioBuffer<float> block (channelZero.getArrayOfWritePointers(), start < 24000 ? 1 : 2, start,
+                                        std::min (100, input.getNumSamples() - start));
+        alone.suppressor.process (block);
+    }
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (channelZero.getSample (0, i), together.getSample (0, i)) << i;
+}

@@ -353,17 +353,94 @@ void AttenuationFilterBank::process (float* samples, int numSamples) noexcept
         }
 
         std::array<Section*, numSections> active{};
-        int numActive = 0;
-        for (auto& section : sections)
-            if (!isIdle (section))
-                active[(size_t) numActive++] = &section;
-
+        const auto numActive = collectActive (active);
         const auto run = std::min (numSamples - done, samplesUntilStep);
         for (int first = 0; first < numActive; first += sectionsPerPass)
             runPass (active.data() + first, std::min (sectionsPerPass, numActive - first), samples + done, run);
 
         done += run;
         samplesUntilStep -= run;
+    }
+}
+
+int AttenuationFilterBank::collectActive (std::array<Section*, numSections>& active) noexcept
+{
+    int numActive = 0;
+    for (auto& section : sections)
+        if (!isIdle (section))
+            active[(size_t) numActive++] = &section;
+    return numActive;
+}
+
+void AttenuationFilterBank::processPair (AttenuationFilterBank& left, float* leftSamples, AttenuationFilterBank& right,
+                                         float* rightSamples, int numSamples) noexcept
+{
+    // Each pass takes up to sectionsPerPass sections of either channel; the two channels' recursions
+    // are independent, so the processor works on both at once. Missing members are identities.
+    constexpr auto width = (size_t) sectionsPerPass;
+    for (int done = 0; done < numSamples;)
+    {
+        if (left.samplesUntilStep == 0)
+        {
+            left.advanceGlide();
+            right.advanceGlide();
+            left.samplesUntilStep = right.samplesUntilStep = glideStepSamples;
+        }
+
+        std::array<Section*, numSections> activeLeft{}, activeRight{};
+        const auto numLeft = left.collectActive (activeLeft);
+        const auto numRight = right.collectActive (activeRight);
+        const auto run = std::min (numSamples - done, left.samplesUntilStep);
+
+        for (int first = 0; first < std::max (numLeft, numRight); first += sectionsPerPass)
+        {
+            std::array<std::array<Coefficients, 2>, width> c{};
+            std::array<std::array<float, 2>, width> s1{}, s2{};
+            const auto load = [&] (size_t lane, const std::array<Section*, numSections>& active, int numActive)
+            {
+                for (size_t k = 0; k < width && first + (int) k < numActive; ++k)
+                {
+                    const auto* section = active[(size_t) first + k];
+                    c[k][lane] = section->current;
+                    s1[k][lane] = section->s1;
+                    s2[k][lane] = section->s2;
+                }
+            };
+            load (0, activeLeft, numLeft);
+            load (1, activeRight, numRight);
+
+            for (int n = done; n < done + run; ++n)
+            {
+                std::array<float, 2> x{leftSamples[n], rightSamples[n]};
+                for (size_t k = 0; k < width; ++k)
+                    for (size_t lane = 0; lane < 2; ++lane)
+                    {
+                        const auto& q = c[k][lane];
+                        const auto y = q.b0 * x[lane] + s1[k][lane];
+                        s1[k][lane] = (q.b1 * x[lane] + s2[k][lane]) - q.a1 * y;
+                        s2[k][lane] = q.b2 * x[lane] - q.a2 * y;
+                        x[lane] = y;
+                    }
+                leftSamples[n] = x[0];
+                rightSamples[n] = x[1];
+            }
+
+            const auto store = [&] (size_t lane, const std::array<Section*, numSections>& active, int numActive)
+            {
+                for (size_t k = 0; k < width && first + (int) k < numActive; ++k)
+                {
+                    auto* section = active[(size_t) first + k];
+                    section->s1 = s1[k][lane];
+                    section->s2 = s2[k][lane];
+                }
+            };
+            store (0, activeLeft, numLeft);
+            store (1, activeRight, numRight);
+        }
+
+        done += run;
+        left.samplesUntilStep -= run;
+        right.samplesUntilStep -= run;
     }
 }
 } // namespace resonance

@@ -41,6 +41,15 @@ public:
     /** Filters samples in place. Real-time safe. */
     void process (float* samples, int numSamples) noexcept;
 
+    /** True when both banks glide in step, as two channels that are always processed together do:
+        then processPair may run them. Real-time safe. */
+    bool isInStepWith (const AttenuationFilterBank& other) const noexcept { return samplesUntilStep == other.samplesUntilStep; }
+
+    /** Filters two channels in place at once, each through its own bank, exactly as process would;
+        the banks must be in step. Their sections run side by side. Real-time safe. */
+    static void processPair (AttenuationFilterBank& left, float* leftSamples, AttenuationFilterBank& right, float* rightSamples,
+                             int numSamples) noexcept;
+
 private:
     struct Coefficients
     {
@@ -74,6 +83,7 @@ private:
     void advanceGlide() noexcept;
     static bool isIdle (const Section& section) noexcept;
     static void runPass (Section* const* group, int groupSize, float* samples, int numSamples) noexcept;
+    int collectActive (std::array<Section*, numSections>& active) noexcept;
 
     // Sizes and timing.
     double sampleRate = 48000.0;

@@ -28,7 +28,7 @@ void ResonanceSuppressor::prepare (double newSampleRate, int fftOrder, int hopSi
     reductionsDb.assign ((size_t) getNumBins(), 0.0f);
     gains.assign ((size_t) getNumBins(), 1.0f);
     harshnessDb.assign ((size_t) getNumBins(), 0.0f);
-    dryRun.assign ((size_t) channels[0].stft.getHopSize(), 0.0f);
+    dryRun.assign ((size_t) (2 * channels[0].stft.getHopSize()), 0.0f); // a hop of each channel
     reset();
 }
 
@@ -90,6 +90,28 @@ void ResonanceSuppressor::processWithoutLatency (juce::AudioBuffer<float>& buffe
         [this] (std::complex<float>* bins, int) { followFrame (channels[0], bins); },
         [this] (std::complex<float>* bins, int) { followFrame (channels[1], bins); }
     };
+
+    auto& left = channels[0];
+    auto& right = channels[1];
+    if (buffer.getNumChannels() >= 2 && left.stft.samplesUntilFrame() == right.stft.samplesUntilFrame() && left.filters.isInStepWith (right.filters))
+    {
+        // Both channels at once, as always once they have been processed together since a reset.
+        auto* leftSamples = buffer.getWritePointer (0);
+        auto* rightSamples = buffer.getWritePointer (1);
+        auto* leftDry = dryRun.data();
+        auto* rightDry = dryRun.data() + dryRun.size() / 2;
+        for (int done = 0; done < buffer.getNumSamples();)
+        {
+            const auto run = std::min (buffer.getNumSamples() - done, left.stft.samplesUntilFrame());
+            std::copy_n (leftSamples + done, run, leftDry);
+            std::copy_n (rightSamples + done, run, rightDry);
+            AttenuationFilterBank::processPair (left.filters, leftSamples + done, right.filters, rightSamples + done, run);
+            left.stft.analyse (leftDry, run, frameCallbacks[0]);
+            right.stft.analyse (rightDry, run, frameCallbacks[1]);
+            done += run;
+        }
+        return;
+    }
 
     for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
     {
