@@ -42,12 +42,13 @@ benchmark::Counter perStereoSample (int samplesPerIteration)
 }
 
 // The suppressor with both detectors fully on, fed host-sized blocks of a looping input.
-// Arguments: block size; input (see benchInput).
-void suppressor (benchmark::State& state, int fftOrder, int hopSize)
+// Arguments: block size; input (see benchInput). Zero latency applies the attenuation by filters.
+void suppressor (benchmark::State& state, int fftOrder, int hopSize, bool zeroLatency)
 {
     const auto blockSize = (int) state.range (0);
     resonance::ResonanceSuppressor suppressor;
     suppressor.prepare (sampleRate, fftOrder, hopSize);
+    suppressor.setZeroLatency (zeroLatency);
     resonance::ResonanceSuppressor::Settings settings;
     settings.amount = 1.0f;
     settings.harshnessAmount = 1.0f;
@@ -90,6 +91,9 @@ void transformPair (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (suppressor, live, 10, 256)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->ArgsProduct ({{512}, {1, 2}});
-BENCHMARK_CAPTURE (suppressor, studio, 11, 512)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->ArgsProduct ({{512}, {1, 2}});
+BENCHMARK_CAPTURE (suppressor, live, 10, 256, false)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 512, 1024}, {0}})->ArgsProduct ({{512}, {1, 2}});
+BENCHMARK_CAPTURE (suppressor, studio, 11, 512, false)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->ArgsProduct ({{512}, {1, 2}});
+// The zero-latency mode is held to 1.5 times the Live suppressor's cost per stereo sample.
+BENCHMARK_CAPTURE (suppressor, live_zero_latency, 10, 256, true)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 512}, {0, 1, 2}});
+BENCHMARK_CAPTURE (suppressor, studio_zero_latency, 11, 512, true)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 512}, {0, 1, 2}});
 BENCHMARK (transformPair)->Arg (10)->Arg (11);

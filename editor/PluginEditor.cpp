@@ -48,6 +48,7 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
     buildWideningSection (p);
     buildToneProtection (p);
     buildOutput (p);
+    buildZeroLatencyToggle (p);
     switchOutputTrimToManual (p.parameters);
 
     // Slider text boxes take their colours when created, before the slider has a parent; a second
@@ -158,6 +159,17 @@ void CorvaneAudioProcessorEditor::buildToneProtection (CorvaneAudioProcessor& p)
     }
 }
 
+void CorvaneAudioProcessorEditor::buildZeroLatencyToggle (CorvaneAudioProcessor& p)
+{
+    // The stand-alone player has no host parameter list: this is its only way to the switch.
+    zeroLatencyButton.setClickingTogglesState (true);
+    zeroLatencyButton.getProperties().set (LookAndFeel::chromeButtonProperty, true);
+    zeroLatencyButton.setTooltip ("Play through the suppressor without delay, for monitoring while you play");
+    addAndMakeVisible (zeroLatencyButton);
+    zeroLatencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        p.parameters, ParameterIds::zeroLatency, zeroLatencyButton);
+}
+
 void CorvaneAudioProcessorEditor::buildOutput (CorvaneAudioProcessor& p)
 {
     styleLabel (outputLabel, withLetterSpacing ("OUTPUT"), Face::barlowCondensedLight, 12.0f, LookAndFeel::textDim,
@@ -261,4 +273,5 @@ void CorvaneAudioProcessorEditor::resized()
     harshnessSlider.setBounds (817, 203, 111, 255);
     outputLabel.setBounds (679, 480, 265, 22);
     outputTrimSlider.setBounds (772, 502, 78, 102);
+    zeroLatencyButton.setBounds (690, 531, 76, 22);
 }

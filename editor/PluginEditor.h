@@ -55,11 +55,14 @@ private:
     juce::Label outputLabel;
     juce::Slider outputTrimSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputTrimAttachment;
+    juce::TextButton zeroLatencyButton{"ZERO LATENCY"};
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> zeroLatencyAttachment;
 
     void buildHeader (CorvaneAudioProcessor&);
     void buildWideningSection (CorvaneAudioProcessor&);
     void buildToneProtection (CorvaneAudioProcessor&);
     void buildOutput (CorvaneAudioProcessor&);
+    void buildZeroLatencyToggle (CorvaneAudioProcessor&);
     void setUpCaption (juce::Label&, const juce::String& text, juce::Justification);
     void setUpFader (juce::Slider&, juce::Label& caption, const juce::String& captionText, juce::Label& offLabel,
                      bool violetAccent);

@@ -35,6 +35,7 @@ public:
     const ParameterReader harshnessAmount{parameters, ParameterIds::harshnessAmount};
     const ParameterReader resonanceBypass{parameters, ParameterIds::resonanceBypass};
     const ParameterReader resonanceDeltaMonitor{parameters, ParameterIds::resonanceDeltaMonitor};
+    const ParameterReader zeroLatency{parameters, ParameterIds::zeroLatency};
 
 private:
     /** A detail setting and the override switch that hands it to its own parameter. */

@@ -9,7 +9,7 @@ void DryDelayLine::prepare (int maxDelaySamples, int maxBlockSize)
 
 void DryDelayLine::restart (int newDelaySamples) noexcept
 {
-    delaySamples = juce::jlimit (1, dryDelayBuffer.getNumSamples(), newDelaySamples);
+    delaySamples = juce::jlimit (0, dryDelayBuffer.getNumSamples(), newDelaySamples);
     dryDelayBuffer.clear();
     dryDelayWritePos = 0;
 }
@@ -28,6 +28,12 @@ void DryDelayLine::push (const juce::AudioBuffer<float>& block)
         auto* ring = dryDelayBuffer.getWritePointer (ch);
         auto* out = delayedDryBuffer.getWritePointer (ch);
         const auto* in = block.getReadPointer (ch);
+        if (delaySamples == 0)
+        {
+            juce::FloatVectorOperations::copy (out, in, numSamples);
+            continue;
+        }
+
         auto position = dryDelayWritePos;
         for (int done = 0; done < numSamples;)
         {
@@ -38,5 +44,6 @@ void DryDelayLine::push (const juce::AudioBuffer<float>& block)
             position = (position + run) % delaySamples;
         }
     }
-    dryDelayWritePos = (dryDelayWritePos + numSamples % delaySamples) % delaySamples;
+    if (delaySamples > 0)
+        dryDelayWritePos = (dryDelayWritePos + numSamples % delaySamples) % delaySamples;
 }

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-/** Delays the dry input of channels 0 and 1 by the suppressor's latency, so that the delta monitor
+/** Delays the dry input of channels 0 and 1 by the suppressor's latency (which may be 0), so that the delta monitor
     and the bypass line up with the processed signal. The ring is fed every block while the
     suppressor runs, whether or not anyone listens, so switching to the dry path never plays stale
     audio. */
@@ -13,7 +13,7 @@ public:
         then clears with a delay of maxDelaySamples. Allocates: call from prepareToPlay. */
     void prepare (int maxDelaySamples, int maxBlockSize);
 
-    /** Sets the delay (1 up to the prepared maximum) and fills the ring with silence, as the
+    /** Sets the delay (0 up to the prepared maximum; 0 passes the input straight through) and fills the ring with silence, as the
         suppressor starts from silence after a reset. Real-time safe. */
     void restart (int delaySamples) noexcept;
 

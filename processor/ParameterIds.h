@@ -49,4 +49,7 @@ inline constexpr const char* harshnessSensitivityManual = "harshnessSensitivityM
 inline constexpr const char* harshnessMaxReductionManual = "harshnessMaxReductionManual";
 inline constexpr const char* harshnessLowHzManual = "harshnessLowHzManual";
 inline constexpr const char* harshnessHighHzManual = "harshnessHighHzManual";
+
+// Appended after the first release's parameters.
+inline constexpr const char* zeroLatency = "zeroLatency";
 } // namespace ParameterIds

@@ -119,6 +119,7 @@ inline constexpr std::array rows {
     detail::toggle (detail::id::harshnessMaxReductionManual, "harshnessMaxReduction Manual Override"),
     detail::toggle (detail::id::harshnessLowHzManual, "harshnessLowHz Manual Override"),
     detail::toggle (detail::id::harshnessHighHzManual, "harshnessHighHz Manual Override"),
+    detail::toggle (detail::id::zeroLatency, "Zero Latency"),
 };
 
 /** How many parameters the host sees. */

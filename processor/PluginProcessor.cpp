@@ -68,13 +68,14 @@ void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     widener.prepare (lastGoodSampleRate);
     suppressors[liveIndex].prepare (lastGoodSampleRate, liveFftOrder, liveHopSize);
     suppressors[studioIndex].prepare (lastGoodSampleRate, studioFftOrder, studioHopSize);
-    dryDelay.prepare (suppressors[studioIndex].getLatencySamples(), samplesPerBlock);
+    dryDelay.prepare (suppressors[studioIndex].getFrameSize(), samplesPerBlock);
 
     // Engaged at once from the current settings: a host that re-activates the plug-in to pick up a
     // new latency must read the same figure again, or it would re-activate it for ever.
     const auto switches = readBlockSwitches();
     suppressorQuality.store (switches.studio ? studioIndex : liveIndex, std::memory_order_relaxed);
     suppressorActive.store (switches.suppressionOn, std::memory_order_relaxed);
+    setZeroLatency (switches.zeroLatency);
     dryDelay.restart (suppressionLatency());
     setLatencySamples (switches.suppressionOn ? suppressionLatency() : 0);
     widenerFedDelta = isDeltaPlaying (switches, switches.suppressionOn);
@@ -125,6 +126,7 @@ CorvaneAudioProcessor::BlockSwitches CorvaneAudioProcessor::readBlockSwitches() 
     switches.bypass = controls.bypass.isOn();
     switches.deltaMonitor = controls.resonanceDeltaMonitor.isOn();
     switches.studio = controls.quality.isOn();
+    switches.zeroLatency = controls.zeroLatency.isOn();
     switches.resonanceAmount = controls.resonanceAmount.raw();
     switches.harshnessAmount = controls.harshnessAmount.raw();
     switches.suppressionOn = ! controls.resonanceBypass.isOn() && juce::jmax (switches.resonanceAmount, switches.harshnessAmount) > 0.0f;
@@ -136,15 +138,24 @@ void CorvaneAudioProcessor::applyStageSwitches (const BlockSwitches& switches) n
     const auto quality = switches.studio ? studioIndex : liveIndex;
     const auto wasOn = suppressorActive.load (std::memory_order_relaxed);
     const auto qualityChanged = suppressorQuality.exchange (quality, std::memory_order_relaxed) != quality;
-    if (switches.suppressionOn == wasOn && (! qualityChanged || ! wasOn))
+    const auto latencyModeChanged = suppressorZeroLatency != switches.zeroLatency;
+    setZeroLatency (switches.zeroLatency);
+    if (switches.suppressionOn == wasOn && (! (qualityChanged || latencyModeChanged) || ! wasOn))
         return;
 
     // Discrete switches clear the state they affect: the suppressor restarts from silence at its
-    // frame size, and the dry ring with it, so the two stay aligned.
+    // latency, and the dry ring with it, so the two stay aligned.
     suppressorActive.store (switches.suppressionOn, std::memory_order_relaxed);
     suppressors[(size_t) quality].reset();
     dryDelay.restart (suppressionLatency());
     setLatencySamples (switches.suppressionOn ? suppressionLatency() : 0);
+}
+
+void CorvaneAudioProcessor::setZeroLatency (bool on) noexcept
+{
+    suppressorZeroLatency = on;
+    for (auto& suppressor : suppressors)
+        suppressor.setZeroLatency (on);
 }
 
 bool CorvaneAudioProcessor::isDeltaPlaying (const BlockSwitches& switches, bool suppressionOn) noexcept

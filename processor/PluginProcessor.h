@@ -89,13 +89,14 @@ private:
         stage switch and the work it gates agree even while the host moves them. */
     struct BlockSwitches
     {
-        bool bypass = false, deltaMonitor = false, studio = false;
+        bool bypass = false, deltaMonitor = false, studio = false, zeroLatency = false;
         float resonanceAmount = 0.0f, harshnessAmount = 0.0f;
         bool suppressionOn = false;
     };
 
     BlockSwitches readBlockSwitches() const noexcept;
     void applyStageSwitches (const BlockSwitches& switches) noexcept;
+    void setZeroLatency (bool on) noexcept;
     static bool isDeltaPlaying (const BlockSwitches& switches, bool suppressionOn) noexcept;
     int suppressionLatency() const noexcept;
     void duplicateMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
@@ -110,6 +111,7 @@ private:
     std::array<resonance::ResonanceSuppressor, 2> suppressors;
     std::atomic<int> suppressorQuality { 0 }; // index of the suppressor that runs; the meters read it from any thread
     std::atomic<bool> suppressorActive { false };
+    bool suppressorZeroLatency = false; // both suppressors apply their attenuation without delay
     DryDelayLine dryDelay;
     bool widenerFedDelta = false; // the widener's input is the delta monitor's, not the processed signal
     double lastGoodSampleRate = 44100.0;

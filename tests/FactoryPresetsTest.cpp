@@ -64,7 +64,7 @@ std::vector<float> difference (const juce::AudioBuffer<float>& a, const juce::Au
 }
 } // namespace
 
-// The committed files are the table: each one restores all 42 parameters to the table's values,
+// The committed files are the table: each one restores all 43 parameters to the table's values,
 // whatever the processor held before, and the folder holds exactly one file per preset.
 TEST (FactoryPresetsTest, CommittedFilesRestoreTheTableExactly)
 {

@@ -139,7 +139,7 @@ TEST_P (HostedPluginTest, FindsStereoBusesAndAllParameters)
     int ownParameters = 0;
     for (auto* p : plugin->getParameters())
         ownParameters += isHostSideParameter (*plugin, p) ? 0 : 1;
-    EXPECT_EQ (ownParameters, isLv2() ? 41 : 42);
+    EXPECT_EQ (ownParameters, isLv2() ? 42 : 43);
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
 
     for (const auto* name : { "Width", "Widener Mode", "Low Mono Frequency", "Output Trim",

@@ -18,7 +18,7 @@ enum Child
 {
     maker, version, bypass, title, subtitle, stage, widthCaption, widthValue, widthSlider, widthMin, widthMid, widthMax,
     modeCaption, modeBox, toneProtection, delta, quality, resonanceCaption, resonanceFader, resonanceOff,
-    harshnessCaption, harshnessFader, harshnessOff, outputCaption, outputKnob, childCount
+    harshnessCaption, harshnessFader, harshnessOff, outputCaption, outputKnob, zeroLatency, childCount
 };
 
 /** Counts the host gestures and value changes of one parameter. */
@@ -184,6 +184,7 @@ TEST_F (EditorFixture, TextsAndProperties)
     EXPECT_EQ (text (resonanceCaption), "R E S O N A N C E");
     EXPECT_EQ (text (harshnessOff), "OFF");
     EXPECT_EQ (child<juce::TextButton> (bypass).getButtonText(), "BYPASS");
+    EXPECT_EQ (child<juce::TextButton> (zeroLatency).getButtonText(), "ZERO LATENCY");
     EXPECT_EQ (child<juce::ComboBox> (modeBox).getItemText (1), "ADAPTIVE");
     EXPECT_EQ (child<juce::ComboBox> (quality).getItemText (1), "STUDIO");
     EXPECT_FLOAT_EQ (child<juce::Label> (widthValue).getFont().getHeight(), 26.0f);
@@ -192,7 +193,7 @@ TEST_F (EditorFixture, TextsAndProperties)
     for (int i = 0; i < childCount; ++i)
     {
         const auto& properties = editor->getChildComponent (i)->getProperties();
-        EXPECT_EQ ((bool) properties[LookAndFeel::chromeButtonProperty], i == bypass || i == delta) << "child " << i;
+        EXPECT_EQ ((bool) properties[LookAndFeel::chromeButtonProperty], i == bypass || i == delta || i == zeroLatency) << "child " << i;
         EXPECT_EQ ((bool) properties[LookAndFeel::violetAccentProperty], i == harshnessFader) << "child " << i;
     }
     EXPECT_EQ (&editor->getLookAndFeel(), &child<juce::Slider> (widthSlider).getLookAndFeel());
@@ -374,4 +375,19 @@ TEST_F (EditorWindowFixture, SparksRedrawOnlyTheirAreasAndNothingWhileHidden)
     editor->setVisible (false);
     runForOneSecond();
     EXPECT_EQ (window.repaints(), 0) << "hidden";
+
+// Property: the zero-latency toggle is the switch itself, both ways: the stand-alone player has no
+// other way to it.
+TEST_F (EditorFixture, ZeroLatencyToggleIsTheSwitch)
+{
+    auto& toggle = child<juce::TextButton> (zeroLatency);
+    EXPECT_TRUE (toggle.getClickingTogglesState());
+    EXPECT_FALSE (toggle.getToggleState());
+
+    toggle.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("zeroLatency")->load(), 1.0f);
+
+    setParameter ("zeroLatency", 0.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (toggle.getToggleState());
 }

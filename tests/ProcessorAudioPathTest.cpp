@@ -80,6 +80,21 @@ TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
         processor.prepareToPlay (sampleRate, 512);
         EXPECT_EQ (processor.getLatencySamples(), 2048);
 
+        // Zero latency in either quality, at the next block and after re-activation.
+        for (const auto quality : { 1.0f, 0.0f, 1.0f })
+        {
+            processor.setParameterRawValue ("quality", quality);
+            processor.setParameterRawValue ("zeroLatency", 1.0f);
+            processOneBlock (processor, 512);
+            EXPECT_EQ (processor.getLatencySamples(), 0) << quality;
+            EXPECT_TRUE (processor.isSuppressorActive());
+            processor.prepareToPlay (sampleRate, 512);
+            EXPECT_EQ (processor.getLatencySamples(), 0) << quality;
+            processor.setParameterRawValue ("zeroLatency", 0.0f);
+            processOneBlock (processor, 512);
+            EXPECT_EQ (processor.getLatencySamples(), quality > 0.5f ? 2048 : 1024);
+        }
+
         processor.setParameterRawValue ("resonanceBypass", 1.0f);
         processOneBlock (processor, 512);
         EXPECT_EQ (processor.getLatencySamples(), 0);
@@ -102,13 +117,15 @@ TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
 }
 
 // Delta plus wet equals the dry input delayed by the latency: the monitor plays exactly what the
-// suppressor removed. Also with host blocks longer than announced, and blocks of zero samples.
+// suppressor removed. Also with host blocks longer than announced, and blocks of zero samples. In
+// zero-latency mode the dry is not delayed at all, and bypass plays the input itself.
 TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
 {
-    struct Case { int preparedBlock, blockSize; bool studio; };
-    for (const auto& c : { Case { 512, 512, false }, Case { 256, 1000, false }, Case { 512, 333, true }, Case { 0, 128, false } })
+    struct Case { int preparedBlock, blockSize; bool studio, zeroLatency; };
+    for (const auto& c : { Case { 512, 512, false, false }, Case { 256, 1000, false, false }, Case { 512, 333, true, false },
+                           Case { 0, 128, false, false }, Case { 512, 512, false, true }, Case { 64, 333, true, true } })
     {
-        SCOPED_TRACE (juce::String (c.preparedBlock) + "/" + juce::String (c.blockSize));
+        SCOPED_TRACE (juce::String (c.preparedBlock) + "/" + juce::String (c.blockSize) + (c.zeroLatency ? " zero latency" : ""));
         CorvaneAudioProcessor wet, delta;
         for (auto* p : { &wet, &delta })
         {
@@ -116,6 +133,7 @@ TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
             p->setParameterRawValue ("resonanceAmount", 1.0f);
             p->setParameterRawValue ("harshnessAmount", 1.0f);
             p->setParameterRawValue ("quality", c.studio ? 1.0f : 0.0f);
+            p->setParameterRawValue ("zeroLatency", c.zeroLatency ? 1.0f : 0.0f);
             p->prepareToPlay (48000.0, c.preparedBlock);
         }
         delta.setParameterRawValue ("resonanceDeltaMonitor", 1.0f);
@@ -124,7 +142,7 @@ TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
         const auto wetOut = processInBlocks (wet, input, c.blockSize);
         const auto deltaOut = processInBlocks (delta, input, c.blockSize);
         const auto latency = wet.getLatencySamples();
-        ASSERT_EQ (latency, c.studio ? 2048 : 1024);
+        ASSERT_EQ (latency, c.zeroLatency ? 0 : (c.studio ? 2048 : 1024));
 
         double removedEnergy = 0.0;
         for (int ch = 0; ch < 2; ++ch)
@@ -136,6 +154,15 @@ TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
                 removedEnergy += deltaOut.getSample (ch, i) * deltaOut.getSample (ch, i);
             }
         EXPECT_GT (removedEnergy, 1e-3); // the suppressor really cut something
+
+        if (c.zeroLatency)
+        {
+            wet.getBypassParameter()->setValueNotifyingHost (1.0f);
+            const auto bypassed = processInBlocks (wet, input, c.blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    ASSERT_EQ (bypassed.getSample (ch, i), input.getSample (ch, i)) << "bypass " << ch << " " << i;
+        }
     }
 }
 
@@ -165,7 +192,7 @@ TEST (ProcessorAudioPathTest, ProcessBlockAllocatesNothingAcrossEverySwitch)
                            { true, 1, 1.0f, 1.0f, false }, { false, 1, 0.2f, 0.9f, true } };
     // Each switch flips between its two states; the amounts switch the suppressor on and off.
     const char* switches[] = { "quality", "widenerMode", "resonanceBypass", "resonanceDeltaMonitor", "bypass",
-                               "resonanceAmount", "harshnessAmount", "outputTrimManual" };
+                               "resonanceAmount", "harshnessAmount", "outputTrimManual", "zeroLatency" };
     for (const auto& c : cases)
     {
         CorvaneAudioProcessor processor;

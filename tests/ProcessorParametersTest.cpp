@@ -30,6 +30,7 @@ juce::StringArray expectedHostOrder()
                               "resonanceAttack", "resonanceRelease", "resonanceMaxReduction",
                               "harshnessSensitivity", "harshnessMaxReduction", "harshnessLowHz", "harshnessHighHz" })
         ids.add (juce::String (base) + "Manual");
+    ids.add ("zeroLatency"); // appended after the first release
     return ids;
 }
 } // namespace

@@ -121,7 +121,7 @@ TEST (ProcessorStateTest, FreshBlobHasTheFrameworkLayoutAndEveryDefault)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumAttributes(), 0);
-    ASSERT_EQ (xml->getNumChildElements(), 42);
+    ASSERT_EQ (xml->getNumChildElements(), 43);
     for (auto* param : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
@@ -146,6 +146,28 @@ TEST (ProcessorStateTest, SaveChangeRestoreBringsBackEveryValueByteExact)
     CorvaneAudioProcessor other;
     other.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (stateOf (other), saved);
+}
+
+// A state saved before the zero-latency switch existed has no entry for it: a fresh instance plays
+// it with the switch off and the latency the state's quality needs.
+TEST (ProcessorStateTest, StateFromBeforeTheZeroLatencySwitchLoadsWithItOff)
+{
+    CorvaneAudioProcessor older;
+    older.setParameterRawValue ("resonanceAmount", 0.6f);
+    older.setParameterRawValue ("quality", 1.0f);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (older).getData(), (int) stateOf (older).getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->removeChildElement (xml->getChildByAttribute ("id", "zeroLatency"), true);
+    ASSERT_EQ (xml->getNumChildElements(), 42);
+    juce::MemoryBlock oldBlob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, oldBlob);
+
+    CorvaneAudioProcessor restored;
+    restored.setStateInformation (oldBlob.getData(), (int) oldBlob.getSize());
+    EXPECT_EQ (raw (restored, "zeroLatency"), 0.0f);
+    EXPECT_EQ (raw (restored, "resonanceAmount"), 0.6f);
+    restored.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (restored.getLatencySamples(), 2048);
 }
 
 // A host reads back exactly the state's normalised values, whatever it set before: 0 or 1 for a
@@ -225,10 +247,10 @@ TEST (ProcessorStateTest, PartialUnknownOutOfRangeAndNonFiniteValues)
     EXPECT_FLOAT_EQ (raw (processor, "resonanceSharpness"), processor.parameters.getParameterRange ("resonanceSharpness").snapToLegalValue (0.0f));
     expectSane (processor);
 
-    // A restored state with missing entries still saves all 42.
+    // A restored state with missing entries still saves all 43.
     const auto resaved = juce::AudioProcessor::getXmlFromBinary (stateOf (processor).getData(), (int) stateOf (processor).getSize());
     ASSERT_NE (resaved, nullptr);
-    EXPECT_EQ (resaved->getNumChildElements(), 42);
+    EXPECT_EQ (resaved->getNumChildElements(), 43);
 }
 
 // Each blob is refused as a whole, on a small stack: malformed wrappers, broken XML, document type

@@ -184,7 +184,8 @@ TEST (ProcessorTransitionsTest, DiscreteSwitchesCutNoHarderThanTheirClearingAllo
                            { "widenerMode", 1, 0, 0.0f }, { "resonanceBypass", 0, 1, 0.6f }, { "resonanceBypass", 1, 0, 0.6f },
                            { "resonanceAmount", 0, 0.6f, 0.0f }, { "resonanceAmount", 0.6f, 0, 0.0f },
                            { "resonanceDeltaMonitor", 0, 1, 0.6f }, { "resonanceDeltaMonitor", 1, 0, 0.6f },
-                           { "bypass", 0, 1, 0.6f }, { "bypass", 1, 0, 0.6f }, { "bypass", 0, 1, 0.0f } };
+                           { "bypass", 0, 1, 0.6f }, { "bypass", 1, 0, 0.6f }, { "bypass", 0, 1, 0.0f },
+                           { "zeroLatency", 0, 1, 0.6f }, { "zeroLatency", 1, 0, 0.6f } };
     // A low, steady tone: its own largest step is tiny next to any of the bounds.
     juce::AudioBuffer<float> input (2, length);
     for (int ch = 0; ch < 2; ++ch)

@@ -428,7 +428,7 @@ TEST_F (RenderToolTest, FullDiskIsReportedAndLeavesNothing)
     }
 }
 
-// --help lists every option and all 42 parameters from the processor itself; --version answers.
+// --help lists every option and all 43 parameters from the processor itself; --version answers.
 TEST_F (RenderToolTest, HelpListsEveryOptionAndParameter)
 {
     for (const auto* flag : {"--help", "-h"})
@@ -440,7 +440,7 @@ TEST_F (RenderToolTest, HelpListsEveryOptionAndParameter)
             EXPECT_TRUE (run.out.contains (option)) << option;
 
         CorvaneAudioProcessor processor;
-        ASSERT_EQ (processor.getParameters().size(), 42);
+        ASSERT_EQ (processor.getParameters().size(), 43);
         for (auto* parameter : processor.getParameters())
         {
             const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();

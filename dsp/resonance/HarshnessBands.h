@@ -33,6 +33,10 @@ public:
         decides the attenuations of the next frame. Real-time safe. */
     void update (const float* magnitudes, float sensitivity, float maxReductionDb, float amount) noexcept;
 
+    /** The attenuation in dB of sub-band k (0…numBands - 1) that binReductions hands out, before
+        the frequency weight. Real-time safe. */
+    float getBandReductionDb (int k) const noexcept { return bandReductionDb[(std::size_t) k]; }
+
     /** Weight of the ear's sensitivity at a frequency: 0.7 in the lows, 2 at 2.4 to 3.6 kHz, 2.2 above 16 kHz. */
     static float frequencyWeight (float hz) noexcept;
 

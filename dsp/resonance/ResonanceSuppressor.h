@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AttenuationFilterBank.h"
 #include "HarshnessBands.h"
 #include "ResonanceDetector.h"
 #include "STFTProcessor.h"
@@ -66,8 +67,17 @@ public:
         it is. For tools and tests. Real-time safe. */
     void processSpectrum (int channel, std::complex<float>* bins, int numBins) noexcept;
 
-    /** Delay that process adds, in samples: the frame size; 0 before prepare. Real-time safe. */
-    int getLatencySamples() const noexcept { return channels[0].stft.getFftSize(); }
+    /** Zero-latency mode: the detectors still judge the frames, but their attenuation is applied by
+        filters that follow it in the time domain, so process adds no delay. Takes effect in the
+        next process; call reset with a change. Real-time safe. */
+    void setZeroLatency (bool shouldApplyWithoutDelay) noexcept { zeroLatency = shouldApplyWithoutDelay; }
+
+    /** Delay that process adds, in samples: the frame size, or 0 in zero-latency mode or before
+        prepare. Real-time safe. */
+    int getLatencySamples() const noexcept { return zeroLatency ? 0 : getFrameSize(); }
+
+    /** Samples in one analysis frame; 0 before prepare. Real-time safe. */
+    int getFrameSize() const noexcept { return channels[0].stft.getFftSize(); }
 
     /** Number of bins in a frame; 0 before prepare. Real-time safe. */
     int getNumBins() const noexcept { return channels[0].stft.getNumBins(); }
@@ -81,10 +91,13 @@ private:
         STFTProcessor stft;
         ResonanceDetector resonance;
         HarshnessBands harshness;
+        AttenuationFilterBank filters;
         std::atomic<float> latestReductionDb{0.0f};
     };
 
     void processFrame (Channel& channel, std::complex<float>* bins) noexcept;
+    void processWithoutLatency (juce::AudioBuffer<float>& buffer) noexcept;
+    void followFrame (Channel& channel, std::complex<float>* bins) noexcept;
     ResonanceDetector::FrameSettings resonanceFrameSettings() const noexcept;
     std::pair<float, float> harshnessBandEdges() const noexcept;
     void updateDetectionCoefficients() noexcept;
@@ -94,6 +107,7 @@ private:
     Settings settings;
     double sampleRate = 48000.0;
     double hopMs = 0.0;
+    bool zeroLatency = false;
 
     // Per-frame coefficients of the resonance detection.
     float attackCoeff = 0.0f, releaseCoeff = 0.0f;
@@ -101,5 +115,9 @@ private:
     // Frame scratch, sized in prepare: each bin's attenuation and gain.
     std::vector<float> reductionsDb;
     std::vector<float> gains;
+    // Zero-latency scratch: the harshness part of each bin's attenuation, and the dry input of
+    // the samples up to the next frame, which the filters overwrite before the frame sees them.
+    std::vector<float> harshnessDb;
+    std::vector<float> dryRun;
 };
 } // namespace resonance

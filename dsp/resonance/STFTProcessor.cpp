@@ -74,20 +74,45 @@ void STFTProcessor::process (const float* input, float* output, int numSamples, 
     {
         // Until the next frame falls due, samples only pass through the ring and the FIFO. All of a
         // run's inputs are read before its outputs are written, so in-place use stays safe.
-        const auto run = std::min (numSamples - done, hopSize - hopCounter);
-        const auto untilWrap = std::min (run, fftSize - inputWritePos);
-        std::copy_n (input + done, untilWrap, inputRing.data() + inputWritePos);
-        std::copy_n (input + done + untilWrap, run - untilWrap, inputRing.data());
+        const auto run = pushInput (input + done, numSamples - done);
         std::copy_n (outputFifo.data() + outputReadPos, run, output + done);
-
-        inputWritePos = (inputWritePos + run) % fftSize;
-        hopCounter += run;
         outputReadPos += run;
         done += run;
 
         if (hopCounter == hopSize)
             runFrame (frameCallback);
     }
+}
+
+void STFTProcessor::analyse (const float* input, int numSamples, const FrameCallback& frameCallback) noexcept
+{
+    if (numSamples < 1 || fftSize == 0)
+        return;
+
+    for (int done = 0; done < numSamples;)
+    {
+        done += pushInput (input + done, numSamples - done);
+        if (hopCounter == hopSize)
+        {
+            hopCounter = 0;
+            auto* frame = fft.getSamples();
+            windowOldestFirst (frame);
+            fft.forward();
+            frameCallback (fft.getBins(), numBins);
+        }
+    }
+}
+
+int STFTProcessor::pushInput (const float* input, int numSamples) noexcept
+{
+    // Up to the next frame: the samples enter the ring and the hop counts them.
+    const auto run = std::min (numSamples, hopSize - hopCounter);
+    const auto untilWrap = std::min (run, fftSize - inputWritePos);
+    std::copy_n (input, untilWrap, inputRing.data() + inputWritePos);
+    std::copy_n (input + untilWrap, run - untilWrap, inputRing.data());
+    inputWritePos = (inputWritePos + run) % fftSize;
+    hopCounter += run;
+    return run;
 }
 
 void STFTProcessor::runFrame (const FrameCallback& frameCallback) noexcept

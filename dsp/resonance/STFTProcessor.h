@@ -29,6 +29,13 @@ public:
         numSamples < 1 does nothing. Real-time safe: allocates nothing, locks nothing. */
     void process (const float* input, float* output, int numSamples, const FrameCallback& frameCallback) noexcept;
 
+    /** Feeds numSamples of input to the frames without resynthesis: no delay and no output, the
+        callback sees each completed frame as process would. Real-time safe. */
+    void analyse (const float* input, int numSamples, const FrameCallback& frameCallback) noexcept;
+
+    /** Samples still to come before the next frame runs: 1…hopSize; 0 before prepare. */
+    int samplesUntilFrame() const noexcept { return hopSize - hopCounter; }
+
     /** Frame size in samples, which is also the delay; 0 before prepare. */
     int getFftSize() const noexcept { return fftSize; }
 
@@ -41,6 +48,7 @@ public:
 private:
     void buildWindows();
     void runFrame (const FrameCallback& frameCallback) noexcept;
+    int pushInput (const float* input, int numSamples) noexcept;
     void windowOldestFirst (float* frame) const noexcept;
     void overlapAdd (const float* frame) noexcept;
     void releaseHop() noexcept;
