@@ -375,6 +375,7 @@ TEST_F (EditorWindowFixture, SparksRedrawOnlyTheirAreasAndNothingWhileHidden)
     editor->setVisible (false);
     runForOneSecond();
     EXPECT_EQ (window.repaints(), 0) << "hidden";
+}
 
 // Property: the zero-latency toggle is the switch itself, both ways: the stand-alone player has no
 // other way to it.
