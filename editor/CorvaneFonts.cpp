@@ -18,20 +18,23 @@ juce::Typeface::Ptr createTypeface (Face face)
 {
     switch (face)
     {
-        case Face::oxaniumBold:
-            return juce::Typeface::createSystemTypefaceFor (BinaryData::OxaniumBold_ttf, BinaryData::OxaniumBold_ttfSize);
-        case Face::barlowCondensedLight:
-            return juce::Typeface::createSystemTypefaceFor (BinaryData::BarlowCondensedLight_ttf,
-                                                            BinaryData::BarlowCondensedLight_ttfSize);
-        case Face::barlowCondensedMedium:
-            return juce::Typeface::createSystemTypefaceFor (BinaryData::BarlowCondensedMedium_ttf,
-                                                            BinaryData::BarlowCondensedMedium_ttfSize);
-        case Face::rajdhaniMedium:
-            return juce::Typeface::createSystemTypefaceFor (BinaryData::RajdhaniMedium_ttf,
-                                                            BinaryData::RajdhaniMedium_ttfSize);
+    case Face::oxaniumBold:
+        return juce::Typeface::createSystemTypefaceFor (BinaryData::OxaniumBold_ttf, BinaryData::OxaniumBold_ttfSize);
+    case Face::barlowCondensedLight:
+        return juce::Typeface::createSystemTypefaceFor (BinaryData::BarlowCondensedLight_ttf,
+                                                        BinaryData::BarlowCondensedLight_ttfSize);
+    case Face::barlowCondensedMedium:
+        return juce::Typeface::createSystemTypefaceFor (BinaryData::BarlowCondensedMedium_ttf,
+                                                        BinaryData::BarlowCondensedMedium_ttfSize);
+    case Face::rajdhaniMedium:
+        return juce::Typeface::createSystemTypefaceFor (BinaryData::RajdhaniMedium_ttf,
+                                                        BinaryData::RajdhaniMedium_ttfSize);
     }
     return {};
 }
 
-juce::Font font (Face face, float height) { return fromTypeface (createTypeface (face), height); }
+juce::Font font (Face face, float height)
+{
+    return fromTypeface (createTypeface (face), height);
+}
 } // namespace CorvaneFonts

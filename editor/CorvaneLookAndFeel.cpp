@@ -4,23 +4,23 @@
 #include "editor/CorvaneFonts.h"
 #include "editor/CorvanePalette.h"
 
-const juce::Colour CorvaneLookAndFeel::background { CorvanePalette::background };
-const juce::Colour CorvaneLookAndFeel::panel { CorvanePalette::panel };
-const juce::Colour CorvaneLookAndFeel::violet { CorvanePalette::violet };
-const juce::Colour CorvaneLookAndFeel::violetHot { CorvanePalette::violetHot };
-const juce::Colour CorvaneLookAndFeel::cyan { CorvanePalette::cyan };
-const juce::Colour CorvaneLookAndFeel::cyanHot { CorvanePalette::cyanHot };
-const juce::Colour CorvaneLookAndFeel::textPrimary { CorvanePalette::textPrimary };
-const juce::Colour CorvaneLookAndFeel::textDim { CorvanePalette::textDim };
+const juce::Colour CorvaneLookAndFeel::background{CorvanePalette::background};
+const juce::Colour CorvaneLookAndFeel::panel{CorvanePalette::panel};
+const juce::Colour CorvaneLookAndFeel::violet{CorvanePalette::violet};
+const juce::Colour CorvaneLookAndFeel::violetHot{CorvanePalette::violetHot};
+const juce::Colour CorvaneLookAndFeel::cyan{CorvanePalette::cyan};
+const juce::Colour CorvaneLookAndFeel::cyanHot{CorvanePalette::cyanHot};
+const juce::Colour CorvaneLookAndFeel::textPrimary{CorvanePalette::textPrimary};
+const juce::Colour CorvaneLookAndFeel::textDim{CorvanePalette::textDim};
 
-const juce::Identifier CorvaneLookAndFeel::chromeButtonProperty { "chromeButton" };
-const juce::Identifier CorvaneLookAndFeel::violetAccentProperty { "violetAccent" };
+const juce::Identifier CorvaneLookAndFeel::chromeButtonProperty{"chromeButton"};
+const juce::Identifier CorvaneLookAndFeel::violetAccentProperty{"violetAccent"};
 
 namespace
 {
-const juce::Colour tickInactive { 0xff3a3d46 };
-const juce::Colour flatChromeBody { 0xff08090c };
-const juce::Rectangle<int> rectFlatRect { 40, 45, 520, 130 }; // the face of both chrome sprites
+const juce::Colour tickInactive{0xff3a3d46};
+const juce::Colour flatChromeBody{0xff08090c};
+const juce::Rectangle<int> rectFlatRect{40, 45, 520, 130}; // the face of both chrome sprites
 
 /** The colour with its alpha byte scaled by factor, rounded and capped at 255. */
 juce::Colour withAlphaScaled (juce::Colour colour, float factor)
@@ -46,14 +46,14 @@ juce::Path roundedRectanglePath (juce::Rectangle<float> area, float cornerSize)
 void drawFlatChrome (juce::Graphics& g, const juce::Image& sprite, juce::Rectangle<int> source,
                      juce::Rectangle<float> dest, float cornerSize)
 {
-    if (dest.getWidth() <= 0.0f || dest.getHeight() <= 0.0f || ! sprite.isValid())
+    if (dest.getWidth() <= 0.0f || dest.getHeight() <= 0.0f || !sprite.isValid())
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (roundedRectanglePath (dest, cornerSize));
 
     const juce::Rectangle<int> d ((int) dest.getX(), (int) dest.getY(), (int) dest.getWidth(), (int) dest.getHeight());
-    if (! g.clipRegionIntersects (d))
+    if (!g.clipRegionIntersects (d))
         return;
 
     const auto face = sprite.getClippedImage (source);
@@ -65,12 +65,12 @@ void drawFlatChrome (juce::Graphics& g, const juce::Image& sprite, juce::Rectang
 /** The body rectangle shared by buttons and combo boxes: inset by one pixel, never negative. */
 juce::Rectangle<float> bodyArea (int width, int height)
 {
-    return { 1.0f, 1.0f, (float) juce::jmax (width - 2, 0), (float) juce::jmax (height - 2, 0) };
+    return {1.0f, 1.0f, (float) juce::jmax (width - 2, 0), (float) juce::jmax (height - 2, 0)};
 }
 
 void drawPressOverlay (juce::Graphics& g, juce::Rectangle<float> r, float corner, bool highlighted, bool down)
 {
-    if (! (highlighted || down))
+    if (!(highlighted || down))
         return;
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (down ? 0x1a : 0x0f)));
     g.fillRoundedRectangle (r, corner);
@@ -123,7 +123,7 @@ void CorvaneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
     const auto on = button.getToggleState();
     const auto enabled = button.isEnabled();
 
-    if (! static_cast<bool> (button.getProperties()[chromeButtonProperty]))
+    if (!static_cast<bool> (button.getProperties()[chromeButtonProperty]))
     {
         g.setColour (panel);
         g.fillRoundedRectangle (r, corner);
@@ -194,7 +194,7 @@ void CorvaneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
         g.fillRoundedRectangle (r, corner);
     }
 
-    g.setColour (cyanHot.withAlpha (! enabled ? 0.35f : (isButtonDown ? 1.0f : 0.75f)));
+    g.setColour (cyanHot.withAlpha (!enabled ? 0.35f : (isButtonDown ? 1.0f : 0.75f)));
     g.drawRoundedRectangle (r, corner, 1.3f);
 
     const auto s = 0.26f * (float) height;
@@ -214,7 +214,10 @@ juce::Font CorvaneLookAndFeel::getComboBoxFont (juce::ComboBox& box)
     return CorvaneFonts::font (CorvaneFonts::Face::barlowCondensedMedium, 0.46f * (float) box.getHeight());
 }
 
-juce::Font CorvaneLookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
+juce::Font CorvaneLookAndFeel::getLabelFont (juce::Label& label)
+{
+    return label.getFont();
+}
 
 void CorvaneLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                            float, float, juce::Slider::SliderStyle style, juce::Slider& slider)
@@ -292,7 +295,7 @@ void CorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
                     cy - radius * std::cos (a), 1.6f);
     }
 
-    if (! knobImage.isValid())
+    if (!knobImage.isValid())
     {
         drawFlatKnob (g, knob, enabled);
         return;
@@ -302,7 +305,7 @@ void CorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
         juce::Graphics::ScopedSaveState saved (g);
         const auto inset = 0.02f * diameter;
         const auto clipSize = juce::jmax (diameter - 2.0f * inset, 0.0f);
-        g.reduceClipRegion (ellipsePath ({ knob.getX() + inset, knob.getY() + inset, clipSize, clipSize }));
+        g.reduceClipRegion (ellipsePath ({knob.getX() + inset, knob.getY() + inset, clipSize, clipSize}));
         // The sprite's pointer stands straight up, which is the middle of the rotary range.
         g.addTransform (juce::AffineTransform::rotation (angle - (rotaryStartAngle + rotaryEndAngle) / 2.0f, cx, cy));
         g.setOpacity (enabled ? 1.0f : 0.5f);
@@ -312,5 +315,5 @@ void CorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
     const auto rimSize = juce::jmax (diameter - 1.0f, 0.0f);
     g.setColour (juce::Colour (0x80000000));
-    g.drawEllipse ({ knob.getX() + 0.5f, knob.getY() + 0.5f, rimSize, rimSize }, 1.0f);
+    g.drawEllipse ({knob.getX() + 0.5f, knob.getY() + 0.5f, rimSize, rimSize}, 1.0f);
 }

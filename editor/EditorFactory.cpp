@@ -7,4 +7,7 @@ juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor()
     return new CorvaneAudioProcessorEditor (*this);
 }
 
-bool CorvaneAudioProcessor::hasEditor() const { return true; }
+bool CorvaneAudioProcessor::hasEditor() const
+{
+    return true;
+}

@@ -9,7 +9,7 @@ namespace
 using Face = CorvaneFonts::Face;
 using LookAndFeel = CorvaneLookAndFeel;
 
-const juce::String makerName { "Corvane Audio Works" };
+const juce::String makerName{"Corvane Audio Works"};
 
 void styleLabel (juce::Label& label, const juce::String& text, Face face, float height, juce::Colour colour,
                  juce::Justification justification)
@@ -58,7 +58,10 @@ CorvaneAudioProcessorEditor::CorvaneAudioProcessorEditor (CorvaneAudioProcessor&
     setResizable (false, false);
 }
 
-CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor() { setLookAndFeel (nullptr); }
+CorvaneAudioProcessorEditor::~CorvaneAudioProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+}
 
 void CorvaneAudioProcessorEditor::buildHeader (CorvaneAudioProcessor& p)
 {
@@ -102,7 +105,8 @@ void CorvaneAudioProcessorEditor::buildWideningSection (CorvaneAudioProcessor& p
     widthSlider.setRange (0.0, 1.0, 0.001);
     widthSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     widthSlider.setDoubleClickReturnValue (true, 0.5);
-    widthSlider.onValueChange = [this] { showWidth(); };
+    widthSlider.onValueChange = [this]
+    { showWidth(); };
     addAndMakeVisible (widthSlider);
     widthAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         p.parameters, ParameterIds::width, widthSlider);
@@ -118,7 +122,8 @@ void CorvaneAudioProcessorEditor::buildWideningSection (CorvaneAudioProcessor& p
 
     modeBox.addItem ("TRANSPARENT", 1);
     modeBox.addItem ("ADAPTIVE", 2);
-    modeBox.onChange = [this] { updateMode(); };
+    modeBox.onChange = [this]
+    { updateMode(); };
     addAndMakeVisible (modeBox);
     modeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         p.parameters, ParameterIds::widenerMode, modeBox);
@@ -152,7 +157,7 @@ void CorvaneAudioProcessorEditor::buildToneProtection (CorvaneAudioProcessor& p)
         p.parameters, ParameterIds::harshnessAmount, harshnessSlider);
 
     // Set after the attachments, which install the parameter's own conversion.
-    for (auto* fader : { &resonanceSlider, &harshnessSlider })
+    for (auto* fader : {&resonanceSlider, &harshnessSlider})
     {
         fader->textFromValueFunction = faderText;
         fader->updateText();
@@ -229,7 +234,7 @@ void CorvaneAudioProcessorEditor::updateMode()
 juce::String CorvaneAudioProcessorEditor::withLetterSpacing (const juce::String& text)
 {
     juce::String spaced;
-    for (auto character = text.getCharPointer(); ! character.isEmpty(); ++character)
+    for (auto character = text.getCharPointer(); !character.isEmpty(); ++character)
     {
         if (spaced.isNotEmpty())
             spaced << ' ';
@@ -250,7 +255,7 @@ void CorvaneAudioProcessorEditor::resized()
     makerLabel.setBounds (48, 0, 260, 78);
     bypassButton.setBounds (834, 24, 78, 30);
     versionLabel.setBounds (bypassButton.getX() - 90, 0, 80, 78);
-    logoArea = { 457, 24, 45, 30 };
+    logoArea = {457, 24, 45, 30};
     titleLabel.setBounds (16, 83, 651, 44);
     subtitleLabel.setBounds (16, 127, 651, 38);
     stage.setBounds (16, 165, 651, 291);

@@ -34,7 +34,7 @@ private:
     juce::Image logoImage;
     juce::Rectangle<int> logoArea;
     juce::Label makerLabel, versionLabel, titleLabel, subtitleLabel;
-    juce::TextButton bypassButton { "BYPASS" };
+    juce::TextButton bypassButton{"BYPASS"};
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     UlmiraStage stage;
     juce::Label widthLabel, widthValueLabel;
@@ -48,7 +48,7 @@ private:
     juce::Label resonanceLabel, harshnessLabel, resonanceOffLabel, harshnessOffLabel;
     juce::Slider resonanceSlider, harshnessSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> resonanceAttachment, harshnessAttachment;
-    juce::TextButton deltaButton { "DELTA" };
+    juce::TextButton deltaButton{"DELTA"};
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> deltaAttachment;
     juce::ComboBox qualityBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> qualityAttachment;

@@ -19,7 +19,10 @@ constexpr float activityStepPerTick = 0.25f;
 constexpr float lifeLostPerTick = 0.1f;
 
 /** The colour at a float alpha, clamped to 0..1 first. */
-juce::Colour withAlphaClamped (juce::Colour colour, float alpha) { return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); }
+juce::Colour withAlphaClamped (juce::Colour colour, float alpha)
+{
+    return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
+}
 
 juce::AffineTransform wingTransform (juce::Point<float> pivot, float horizontalScale, float angleDegrees,
                                      const juce::AffineTransform& fit)
@@ -49,15 +52,15 @@ Stage::UlmiraStage()
     : leftWing (CorvaneUlmiraArt::buildWing (false)),
       rightWing (CorvaneUlmiraArt::buildWing (true))
 {
-    addPolyline (bodyDetail, { { 389, 121 }, { 376, 99 } }); // antennae
-    addPolyline (bodyDetail, { { 411, 121 }, { 424, 99 } });
-    addPolyline (bodyDetail, { { 376, 99 }, { 367, 92 } });
-    addPolyline (bodyDetail, { { 424, 99 }, { 433, 92 } });
-    addPolyline (bodyDetail, { { 400, 123 }, { 390, 154 }, { 400, 175 }, { 410, 154 }, { 400, 123 }, { 400, 305 } });
-    addPolyline (bodyDetail, { { 389, 282 }, { 411, 282 } }); // cross bars
-    addPolyline (bodyDetail, { { 388, 226 }, { 412, 226 } });
+    addPolyline (bodyDetail, {{389, 121}, {376, 99}}); // antennae
+    addPolyline (bodyDetail, {{411, 121}, {424, 99}});
+    addPolyline (bodyDetail, {{376, 99}, {367, 92}});
+    addPolyline (bodyDetail, {{424, 99}, {433, 92}});
+    addPolyline (bodyDetail, {{400, 123}, {390, 154}, {400, 175}, {410, 154}, {400, 123}, {400, 305}});
+    addPolyline (bodyDetail, {{389, 282}, {411, 282}}); // cross bars
+    addPolyline (bodyDetail, {{388, 226}, {412, 226}});
 
-    addPolyline (bodyOutline, { { 400, 123 }, { 383, 147 }, { 389, 282 }, { 400, 305 }, { 411, 282 }, { 417, 147 } });
+    addPolyline (bodyOutline, {{400, 123}, {383, 147}, {389, 282}, {400, 305}, {411, 282}, {417, 147}});
     bodyOutline.closeSubPath();
 
     random.setSeedRandomly();
@@ -76,8 +79,8 @@ Stage::Frame Stage::frameFor (float stageWidth, float stageHeight, float widthVa
     frame.openness = 0.18f + 0.82f * widthValue;
     const auto horizontalScale = 0.22f + 0.83f * widthValue;
     const auto angleDegrees = 16.0f * widthValue - 13.0f;
-    frame.leftWing = wingTransform ({ 394.0f, 185.0f }, horizontalScale, angleDegrees, frame.fit);
-    frame.rightWing = wingTransform ({ 406.0f, 185.0f }, horizontalScale, -angleDegrees, frame.fit);
+    frame.leftWing = wingTransform ({394.0f, 185.0f}, horizontalScale, angleDegrees, frame.fit);
+    frame.rightWing = wingTransform ({406.0f, 185.0f}, horizontalScale, -angleDegrees, frame.fit);
     return frame;
 }
 
@@ -88,9 +91,15 @@ double Stage::widthForMouseX (int x, float stageWidth)
     return (double) (juce::jlimit (0.0f, span, (float) x - margin) / span);
 }
 
-void Stage::setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
+void Stage::setRandomSeed (juce::int64 seed)
+{
+    random.setSeed (seed);
+}
 
-float Stage::currentWidth() const { return widthSlider != nullptr ? (float) widthSlider->getValue() : 0.5f; }
+float Stage::currentWidth() const
+{
+    return widthSlider != nullptr ? (float) widthSlider->getValue() : 0.5f;
+}
 
 void Stage::paint (juce::Graphics& g)
 {
@@ -125,7 +134,7 @@ void Stage::paintWing (juce::Graphics& g, const CorvaneUlmiraArt::WingPaths& win
 
     if (openness > 0.01f || adaptiveMode)
     {
-        const float dashLengths[] { 3.0f, 10.0f };
+        const float dashLengths[]{3.0f, 10.0f};
         juce::Path dashed;
         juce::PathStrokeType (1.25f).createDashedStroke (dashed, transformedCopy (wing.trace, transform), dashLengths, 2,
                                                          {}, 1.0f);
@@ -180,7 +189,7 @@ void Stage::timerCallback()
     }
     changed.add (sparkArea());
 
-    if (! changed.isEmpty() && isShowing())
+    if (!changed.isEmpty() && isShowing())
         for (const auto& area : changed)
             repaint (area);
 }
@@ -234,14 +243,15 @@ void Stage::spawnSpark (bool fromHarshness)
     const auto anchor = anchors[(size_t) random.nextInt ((int) anchors.size())];
     const auto jitterX = 16.0f * random.nextFloat() - 8.0f;
     const auto jitterY = 16.0f * random.nextFloat() - 8.0f;
-    sparks.push_back ({ anchor + juce::Point<float> (jitterX, jitterY), 1.0f, onRightWing, fromHarshness });
+    sparks.push_back ({anchor + juce::Point<float> (jitterX, jitterY), 1.0f, onRightWing, fromHarshness});
 }
 
 void Stage::ageSparks()
 {
     for (auto& spark : sparks)
         spark.life -= lifeLostPerTick;
-    sparks.erase (std::remove_if (sparks.begin(), sparks.end(), [] (const Spark& s) { return s.life <= 0.0f; }),
+    sparks.erase (std::remove_if (sparks.begin(), sparks.end(), [] (const Spark& s)
+                                  { return s.life <= 0.0f; }),
                   sparks.end());
 }
 
@@ -253,9 +263,15 @@ void Stage::mouseDown (const juce::MouseEvent& event)
     setWidthFromMouse (event);
 }
 
-void Stage::mouseDrag (const juce::MouseEvent& event) { setWidthFromMouse (event); }
+void Stage::mouseDrag (const juce::MouseEvent& event)
+{
+    setWidthFromMouse (event);
+}
 
-void Stage::mouseUp (const juce::MouseEvent&) { setWidthGesture (false); }
+void Stage::mouseUp (const juce::MouseEvent&)
+{
+    setWidthGesture (false);
+}
 
 void Stage::mouseDoubleClick (const juce::MouseEvent&)
 {

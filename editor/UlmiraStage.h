@@ -93,7 +93,7 @@ private:
     CorvaneUlmiraArt::WingPaths rightWing;
     juce::Path bodyDetail;
     juce::Path bodyOutline;
-    juce::Point<float> headCentre { 400.0f, 105.0f };
+    juce::Point<float> headCentre{400.0f, 105.0f};
     float headRadius = 4.0f;
 
 public:

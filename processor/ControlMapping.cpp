@@ -62,7 +62,7 @@ ControlMapping::OverridableSetting::OverridableSetting (const juce::AudioProcess
 juce::String ControlMapping::OverridableSetting::overrideIdOf (const char* detailId)
 {
     const auto* spec = ParameterTable::find (detailId);
-    jassert (spec != nullptr && ! spec->overrideId.empty());
+    jassert (spec != nullptr && !spec->overrideId.empty());
     return spec != nullptr ? juce::String (spec->overrideId.data(), spec->overrideId.size()) : juce::String();
 }
 

@@ -30,7 +30,7 @@ struct Spec
     float start = 0.0f, end = 1.0f, interval = 0.0f, skew = 1.0f;
     float defaultValue = 0.0f; // raw, in the parameter's own unit
     std::string_view unit;     // the label hosts show next to the value
-    std::array<std::string_view, 2> choices {};
+    std::array<std::string_view, 2> choices{};
     std::string_view overrideId; // a detail's override switch; empty for every other parameter
     std::string_view macroId;    // the macro a detail follows while its override is off
 };
@@ -41,30 +41,30 @@ namespace id = ParameterIds;
 
 constexpr Spec unit (const char* paramId, const char* name, float defaultValue, const char* overrideId = "", const char* macroId = "")
 {
-    return { paramId, name, Kind::continuous, 0.0f, 1.0f, 0.001f, 1.0f, defaultValue, "", {}, overrideId, macroId };
+    return {paramId, name, Kind::continuous, 0.0f, 1.0f, 0.001f, 1.0f, defaultValue, "", {}, overrideId, macroId};
 }
 
 constexpr Spec ranged (const char* paramId, const char* name, float start, float end, float interval, float skew,
                        float defaultValue, const char* unitLabel, const char* overrideId = "", const char* macroId = "")
 {
-    return { paramId, name, Kind::continuous, start, end, interval, skew, defaultValue, unitLabel, {}, overrideId, macroId };
+    return {paramId, name, Kind::continuous, start, end, interval, skew, defaultValue, unitLabel, {}, overrideId, macroId};
 }
 
 constexpr Spec toggle (const char* paramId, const char* name)
 {
-    return { paramId, name, Kind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", {}, "", "" };
+    return {paramId, name, Kind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", {}, "", ""};
 }
 
 constexpr Spec choice (const char* paramId, const char* name, const char* first, const char* second)
 {
-    return { paramId, name, Kind::choice, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", { first, second }, "", "" };
+    return {paramId, name, Kind::choice, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", {first, second}, "", ""};
 }
 
 // 0.35 skews the Hz ranges so that the low end, where a guitar lives, gets most of the travel.
 constexpr float hzSkew = 0.35f;
 } // namespace detail
 
-inline constexpr std::array rows {
+inline constexpr std::array rows{
     detail::toggle (detail::id::bypass, "Bypass"),
     detail::unit (detail::id::width, "Width", 0.5f),
     detail::choice (detail::id::widenerMode, "Widener Mode", "Legacy", "Adaptive Side V2"),

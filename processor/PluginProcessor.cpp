@@ -15,24 +15,24 @@ constexpr int liveIndex = 0, studioIndex = 1;
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterTable::Spec& spec)
 {
-    const juce::ParameterID id { juce::String (spec.id.data(), spec.id.size()) };
+    const juce::ParameterID id{juce::String (spec.id.data(), spec.id.size())};
     const juce::String name (spec.hostName.data(), spec.hostName.size());
     switch (spec.kind)
     {
-        case ParameterTable::Kind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue > 0.5f);
-        case ParameterTable::Kind::choice:
-        {
-            juce::StringArray choices;
-            for (const auto choice : spec.choices)
-                choices.add (juce::String (choice.data(), choice.size()));
-            return std::make_unique<juce::AudioParameterChoice> (id, name, choices, juce::roundToInt (spec.defaultValue));
-        }
-        case ParameterTable::Kind::continuous:
-            break;
+    case ParameterTable::Kind::toggle:
+        return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue > 0.5f);
+    case ParameterTable::Kind::choice:
+    {
+        juce::StringArray choices;
+        for (const auto choice : spec.choices)
+            choices.add (juce::String (choice.data(), choice.size()));
+        return std::make_unique<juce::AudioParameterChoice> (id, name, choices, juce::roundToInt (spec.defaultValue));
+    }
+    case ParameterTable::Kind::continuous:
+        break;
     }
     return std::make_unique<juce::AudioParameterFloat> (
-        id, name, juce::NormalisableRange<float> { spec.start, spec.end, spec.interval, spec.skew }, spec.defaultValue,
+        id, name, juce::NormalisableRange<float>{spec.start, spec.end, spec.interval, spec.skew}, spec.defaultValue,
         juce::AudioParameterFloatAttributes().withLabel (juce::String (spec.unit.data(), spec.unit.size())));
 }
 } // namespace
@@ -57,7 +57,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::creat
     return layout;
 }
 
-const juce::String CorvaneAudioProcessor::getName() const { return "Corvane"; }
+const juce::String CorvaneAudioProcessor::getName() const
+{
+    return "Corvane";
+}
 
 void CorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
@@ -93,7 +96,7 @@ void CorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto suppressionOn = suppressorActive.load (std::memory_order_relaxed);
 
     // Without latency, bypass hands the block back untouched.
-    if (switches.bypass && ! suppressionOn)
+    if (switches.bypass && !suppressionOn)
         return;
 
     InputSanitiser::sanitise (buffer, buffer.getNumSamples());
@@ -129,7 +132,7 @@ CorvaneAudioProcessor::BlockSwitches CorvaneAudioProcessor::readBlockSwitches() 
     switches.zeroLatency = controls.zeroLatency.isOn();
     switches.resonanceAmount = controls.resonanceAmount.raw();
     switches.harshnessAmount = controls.harshnessAmount.raw();
-    switches.suppressionOn = ! controls.resonanceBypass.isOn() && juce::jmax (switches.resonanceAmount, switches.harshnessAmount) > 0.0f;
+    switches.suppressionOn = !controls.resonanceBypass.isOn() && juce::jmax (switches.resonanceAmount, switches.harshnessAmount) > 0.0f;
     return switches;
 }
 
@@ -140,7 +143,7 @@ void CorvaneAudioProcessor::applyStageSwitches (const BlockSwitches& switches) n
     const auto qualityChanged = suppressorQuality.exchange (quality, std::memory_order_relaxed) != quality;
     const auto latencyModeChanged = suppressorZeroLatency != switches.zeroLatency;
     setZeroLatency (switches.zeroLatency);
-    if (switches.suppressionOn == wasOn && (! (qualityChanged || latencyModeChanged) || ! wasOn))
+    if (switches.suppressionOn == wasOn && (!(qualityChanged || latencyModeChanged) || !wasOn))
         return;
 
     // Discrete switches clear the state they affect: the suppressor restarts from silence at its
@@ -160,7 +163,7 @@ void CorvaneAudioProcessor::setZeroLatency (bool on) noexcept
 
 bool CorvaneAudioProcessor::isDeltaPlaying (const BlockSwitches& switches, bool suppressionOn) noexcept
 {
-    return suppressionOn && switches.deltaMonitor && ! switches.bypass;
+    return suppressionOn && switches.deltaMonitor && !switches.bypass;
 }
 
 int CorvaneAudioProcessor::suppressionLatency() const noexcept
@@ -208,23 +211,40 @@ void CorvaneAudioProcessor::replaceWithDelayedDry (juce::AudioBuffer<float>& buf
         buffer.copyFrom (ch, 0, delayed, ch, 0, buffer.getNumSamples());
 }
 
-double CorvaneAudioProcessor::getTailLengthSeconds() const { return 0.05; }
-bool CorvaneAudioProcessor::acceptsMidi() const { return false; }
-bool CorvaneAudioProcessor::producesMidi() const { return false; }
-bool CorvaneAudioProcessor::isMidiEffect() const { return false; }
+double CorvaneAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.05;
+}
+bool CorvaneAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool CorvaneAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool CorvaneAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
 
 juce::AudioProcessorParameter* CorvaneAudioProcessor::getBypassParameter() const
 {
     return parameters.getParameter (ParameterIds::bypass);
 }
 
-
-int CorvaneAudioProcessor::getNumPrograms() { return (int) FactoryPresets::all().size(); }
-int CorvaneAudioProcessor::getCurrentProgram() { return currentProgram; }
+int CorvaneAudioProcessor::getNumPrograms()
+{
+    return (int) FactoryPresets::all().size();
+}
+int CorvaneAudioProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
 
 void CorvaneAudioProcessor::setCurrentProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+    if (!juce::isPositiveAndBelow (index, getNumPrograms()))
         return;
     currentProgram = index;
     FactoryPresets::apply (FactoryPresets::all()[(size_t) index], *this);
@@ -232,7 +252,7 @@ void CorvaneAudioProcessor::setCurrentProgram (int index)
 
 const juce::String CorvaneAudioProcessor::getProgramName (int index)
 {
-    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+    if (!juce::isPositiveAndBelow (index, getNumPrograms()))
         return {};
     return FactoryPresets::all()[(size_t) index].name;
 }
@@ -249,7 +269,7 @@ void CorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void CorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto restored = SavedStateReader::read (data, sizeInBytes, parameters);
-    if (! restored.isValid())
+    if (!restored.isValid())
         return;
     parameters.replaceState (restored);
     alignNormalisedValuesWithRawValues();

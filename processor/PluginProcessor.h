@@ -109,13 +109,13 @@ private:
     // One suppressor per quality (Live, Studio), both prepared, so that a quality change is a
     // switch at a block boundary rather than an allocation on the audio thread.
     std::array<resonance::ResonanceSuppressor, 2> suppressors;
-    std::atomic<int> suppressorQuality { 0 }; // index of the suppressor that runs; the meters read it from any thread
-    std::atomic<bool> suppressorActive { false };
+    std::atomic<int> suppressorQuality{0}; // index of the suppressor that runs; the meters read it from any thread
+    std::atomic<bool> suppressorActive{false};
     bool suppressorZeroLatency = false; // both suppressors apply their attenuation without delay
     DryDelayLine dryDelay;
     bool widenerFedDelta = false; // the widener's input is the delta monitor's, not the processed signal
     double lastGoodSampleRate = 44100.0;
-    ControlMapping controls { parameters };
+    ControlMapping controls{parameters};
     int currentProgram = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneAudioProcessor)

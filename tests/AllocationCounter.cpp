@@ -11,8 +11,8 @@
 // included. The replacements forward to glibc's own entry points.
 namespace
 {
-std::atomic<long> heapCallCount { 0 };
-std::atomic<bool> countingEnabled { false };
+std::atomic<long> heapCallCount{0};
+std::atomic<bool> countingEnabled{false};
 thread_local bool isCountingThread = false; // plain TLS of the executable: no allocation to reach it
 
 [[maybe_unused]] void countHeapCall() noexcept
@@ -37,7 +37,10 @@ ScopedAllocationCount::~ScopedAllocationCount()
     isCountingThread = false;
 }
 
-long ScopedAllocationCount::count() const { return heapCallCount.load(); }
+long ScopedAllocationCount::count() const
+{
+    return heapCallCount.load();
+}
 } // namespace testing_support
 
 #if CORVANE_COUNTS_ALLOCATIONS
@@ -81,7 +84,10 @@ extern "C"
         return __libc_memalign (alignment, size);
     }
 
-    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept { return memalign (alignment, size); }
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+    {
+        return memalign (alignment, size);
+    }
 
     int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
     {

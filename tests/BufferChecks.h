@@ -11,7 +11,7 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int n = 0; n < buffer.getNumSamples(); ++n)
-            if (! std::isfinite (buffer.getSample (ch, n)))
+            if (!std::isfinite (buffer.getSample (ch, n)))
                 return false;
     return true;
 }

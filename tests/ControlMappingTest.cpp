@@ -8,7 +8,7 @@ namespace
 struct ControlMappingTest : ::testing::Test
 {
     CorvaneAudioProcessor processor;
-    ControlMapping mapping { processor.parameters };
+    ControlMapping mapping{processor.parameters};
 
     corvane::CorvaneWidener::Settings widenerAtWidth (float width)
     {
@@ -24,10 +24,13 @@ struct ControlMappingTest : ::testing::Test
 // precision of the quoted figures.
 TEST_F (ControlMappingTest, WidenerFollowsWidthWithTheAutomaticCurves)
 {
-    struct Case { float width, depth, bodyWidth, presenceWidth, transientProtect, motion, trimDb; };
-    for (const auto& c : { Case { 0.0f, 0.46f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
-                           Case { 0.5f, 0.69f, 0.551f, 0.418f, 0.5f, 0.0022f, 0.1625f },
-                           Case { 1.0f, 0.92f, 0.9f, 1.0f, 1.0f, 0.4f, 0.65f } })
+    struct Case
+    {
+        float width, depth, bodyWidth, presenceWidth, transientProtect, motion, trimDb;
+    };
+    for (const auto& c : {Case{0.0f, 0.46f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                          Case{0.5f, 0.69f, 0.551f, 0.418f, 0.5f, 0.0022f, 0.1625f},
+                          Case{1.0f, 0.92f, 0.9f, 1.0f, 1.0f, 0.4f, 0.65f}})
     {
         SCOPED_TRACE (c.width);
         const auto s = widenerAtWidth (c.width);
@@ -50,16 +53,21 @@ TEST_F (ControlMappingTest, OverrideSwitchesHandEachSettingToItsParameter)
     processor.setParameterRawValue ("width", 1.0f);
     processor.setParameterRawValue ("quality", 1.0f);
     processor.setParameterRawValue ("widenerMode", 1.0f);
-    struct Override { const char* id; float value; float corvane::CorvaneWidener::Settings::*field; };
+    struct Override
+    {
+        const char* id;
+        float value;
+        float corvane::CorvaneWidener::Settings::*field;
+    };
     const Override overrides[] = {
-        { "depth", 0.2f, &corvane::CorvaneWidener::Settings::depth },
-        { "lowMono", 450.0f, &corvane::CorvaneWidener::Settings::lowMonoHz },
-        { "bodyWidth", 0.3f, &corvane::CorvaneWidener::Settings::bodyWidth },
-        { "presenceWidth", 0.1f, &corvane::CorvaneWidener::Settings::presenceWidth },
-        { "transientProtect", 0.25f, &corvane::CorvaneWidener::Settings::transientProtect },
-        { "motion", 0.9f, &corvane::CorvaneWidener::Settings::motion },
-        { "monoSafety", 0.8f, &corvane::CorvaneWidener::Settings::monoSafety },
-        { "outputTrim", -6.0f, &corvane::CorvaneWidener::Settings::outputTrimDb },
+        {"depth", 0.2f, &corvane::CorvaneWidener::Settings::depth},
+        {"lowMono", 450.0f, &corvane::CorvaneWidener::Settings::lowMonoHz},
+        {"bodyWidth", 0.3f, &corvane::CorvaneWidener::Settings::bodyWidth},
+        {"presenceWidth", 0.1f, &corvane::CorvaneWidener::Settings::presenceWidth},
+        {"transientProtect", 0.25f, &corvane::CorvaneWidener::Settings::transientProtect},
+        {"motion", 0.9f, &corvane::CorvaneWidener::Settings::motion},
+        {"monoSafety", 0.8f, &corvane::CorvaneWidener::Settings::monoSafety},
+        {"outputTrim", -6.0f, &corvane::CorvaneWidener::Settings::outputTrimDb},
     };
     for (const auto& o : overrides)
         processor.setParameterRawValue (o.id, o.value);
@@ -80,9 +88,12 @@ TEST_F (ControlMappingTest, OverrideSwitchesHandEachSettingToItsParameter)
 
 TEST_F (ControlMappingTest, SuppressorFollowsTheAmountsWithTheAutomaticCurves)
 {
-    struct Case { float r, sensitivity, sharpness, attackMs, releaseMs, maxReductionDb; };
-    for (const auto& c : { Case { 0.0f, 0.35f, 0.35f, 70.0f, 160.0f, 6.0f }, Case { 0.5f, 0.6f, 0.55f, 50.0f, 120.0f, 15.0f },
-                           Case { 1.0f, 0.85f, 0.75f, 30.0f, 80.0f, 24.0f } })
+    struct Case
+    {
+        float r, sensitivity, sharpness, attackMs, releaseMs, maxReductionDb;
+    };
+    for (const auto& c : {Case{0.0f, 0.35f, 0.35f, 70.0f, 160.0f, 6.0f}, Case{0.5f, 0.6f, 0.55f, 50.0f, 120.0f, 15.0f},
+                          Case{1.0f, 0.85f, 0.75f, 30.0f, 80.0f, 24.0f}})
     {
         processor.setParameterRawValue ("resonanceAmount", c.r);
         const auto s = mapping.suppressorSettings (mapping.resonanceAmount.raw(), mapping.harshnessAmount.raw());
@@ -94,9 +105,12 @@ TEST_F (ControlMappingTest, SuppressorFollowsTheAmountsWithTheAutomaticCurves)
         EXPECT_NEAR (s.maxReductionDb, c.maxReductionDb, 1e-5f);
     }
 
-    struct HarshCase { float h, sensitivity, maxReductionDb; };
-    for (const auto& c : { HarshCase { 0.0f, 0.35f, 3.0f }, HarshCase { 0.175f, 0.4375f, 5.625f },
-                           HarshCase { 0.35f, 0.525f, 8.25f }, HarshCase { 1.0f, 1.0f, 8.25f } })
+    struct HarshCase
+    {
+        float h, sensitivity, maxReductionDb;
+    };
+    for (const auto& c : {HarshCase{0.0f, 0.35f, 3.0f}, HarshCase{0.175f, 0.4375f, 5.625f},
+                          HarshCase{0.35f, 0.525f, 8.25f}, HarshCase{1.0f, 1.0f, 8.25f}})
     {
         processor.setParameterRawValue ("harshnessAmount", c.h);
         const auto s = mapping.suppressorSettings (mapping.resonanceAmount.raw(), mapping.harshnessAmount.raw());
@@ -119,7 +133,7 @@ TEST_F (ControlMappingTest, SuppressorFollowsTheAmountsWithTheAutomaticCurves)
 TEST_F (ControlMappingTest, NonFiniteParameterValuesBecomeTheirDefaults)
 {
     processor.setParameterRawValue ("lowMonoManual", 1.0f);
-    for (const auto* id : { "width", "resonanceAmount", "harshnessAmount", "lowMono" })
+    for (const auto* id : {"width", "resonanceAmount", "harshnessAmount", "lowMono"})
         processor.parameters.getRawParameterValue (id)->store (std::numeric_limits<float>::quiet_NaN());
 
     corvane::CorvaneWidener::Settings w;

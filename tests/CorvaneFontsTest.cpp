@@ -22,11 +22,16 @@ TEST (CorvaneFontsTest, FromTypefaceTakesTheTypefaceNameStyleAndHeight)
 
 TEST (CorvaneFontsTest, EveryEmbeddedFaceDecodesAsItsFamily)
 {
-    struct Case { Face face; const char* family; const char* style; };
-    for (const auto& c : { Case { Face::oxaniumBold, "Oxanium", "Bold" },
-                           Case { Face::barlowCondensedLight, "Barlow Condensed", "Light" },
-                           Case { Face::barlowCondensedMedium, "Barlow Condensed", "Medium" },
-                           Case { Face::rajdhaniMedium, "Rajdhani", "Medium" } })
+    struct Case
+    {
+        Face face;
+        const char* family;
+        const char* style;
+    };
+    for (const auto& c : {Case{Face::oxaniumBold, "Oxanium", "Bold"},
+                          Case{Face::barlowCondensedLight, "Barlow Condensed", "Light"},
+                          Case{Face::barlowCondensedMedium, "Barlow Condensed", "Medium"},
+                          Case{Face::rajdhaniMedium, "Rajdhani", "Medium"}})
     {
         const auto font = CorvaneFonts::font (c.face, 20.0f);
         EXPECT_EQ (font.getTypefaceName(), c.family);
@@ -37,13 +42,19 @@ TEST (CorvaneFontsTest, EveryEmbeddedFaceDecodesAsItsFamily)
 
 TEST (CorvaneFontsTest, EmbeddedImagesDecodeAtTheirDesignedSizes)
 {
-    struct Case { const char* data; int size; int width, height; bool alpha; };
-    for (const auto& c : { Case { BinaryData::background_png, BinaryData::background_pngSize, 1920, 1392, false },
-                           Case { BinaryData::ulmira_logo_png, BinaryData::ulmira_logo_pngSize, 592, 380, true },
-                           Case { BinaryData::Forgelknob_png, BinaryData::Forgelknob_pngSize, 630, 630, true },
-                           Case { BinaryData::Forgelrectoff_png, BinaryData::Forgelrectoff_pngSize, 612, 225, true },
-                           Case { BinaryData::Forgelrecton_png, BinaryData::Forgelrecton_pngSize, 631, 225, true },
-                           Case { BinaryData::Tessorslider_thumb_png, BinaryData::Tessorslider_thumb_pngSize, 599, 603, true } })
+    struct Case
+    {
+        const char* data;
+        int size;
+        int width, height;
+        bool alpha;
+    };
+    for (const auto& c : {Case{BinaryData::background_png, BinaryData::background_pngSize, 1920, 1392, false},
+                          Case{BinaryData::ulmira_logo_png, BinaryData::ulmira_logo_pngSize, 592, 380, true},
+                          Case{BinaryData::Forgelknob_png, BinaryData::Forgelknob_pngSize, 630, 630, true},
+                          Case{BinaryData::Forgelrectoff_png, BinaryData::Forgelrectoff_pngSize, 612, 225, true},
+                          Case{BinaryData::Forgelrecton_png, BinaryData::Forgelrecton_pngSize, 631, 225, true},
+                          Case{BinaryData::Tessorslider_thumb_png, BinaryData::Tessorslider_thumb_pngSize, 599, 603, true}})
     {
         const auto image = juce::ImageFileFormat::loadFrom (c.data, (size_t) c.size);
         ASSERT_TRUE (image.isValid()) << c.width << "x" << c.height;

@@ -8,7 +8,7 @@
 namespace
 {
 using LookAndFeel = CorvaneLookAndFeel;
-const juce::Colour tickInactive { 0xff3a3d46 };
+const juce::Colour tickInactive{0xff3a3d46};
 
 /** Renders a drawing call into a fresh transparent image of the given size. */
 template <typename Draw>
@@ -20,8 +20,14 @@ juce::Image render (int width, int height, Draw&& draw)
     return image;
 }
 
-bool isCyanLike (juce::Colour c) { return c.getBlue() > 200 && c.getGreen() > 150 && c.getRed() < 150; }
-bool isTickInactiveLike (juce::Colour c) { return c.getBlue() < 100 && c.getAlpha() > 100; }
+bool isCyanLike (juce::Colour c)
+{
+    return c.getBlue() > 200 && c.getGreen() > 150 && c.getRed() < 150;
+}
+bool isTickInactiveLike (juce::Colour c)
+{
+    return c.getBlue() < 100 && c.getAlpha() > 100;
+}
 
 /** Counts the opaque pixels of a column, to measure a drawn shape's height. */
 int opaqueRunInColumn (const juce::Image& image, int x)
@@ -67,21 +73,26 @@ struct LookAndFeelFixture : ::testing::Test
 TEST (CorvaneLookAndFeelTest, TextColoursContrastWithTheirBackgrounds)
 {
     LookAndFeel lookAndFeel;
-    const auto colour = [&lookAndFeel] (int id) { return lookAndFeel.findColour (id); };
+    const auto colour = [&lookAndFeel] (int id)
+    { return lookAndFeel.findColour (id); };
     const auto highlightedRow = colour (juce::PopupMenu::backgroundColourId)
                                     .overlaidWith (colour (juce::PopupMenu::highlightedBackgroundColourId));
 
-    struct Case { const char* what; juce::Colour text, background; };
+    struct Case
+    {
+        const char* what;
+        juce::Colour text, background;
+    };
     const Case cases[] = {
-        { "window label", colour (juce::Label::textColourId), colour (juce::ResizableWindow::backgroundColourId) },
-        { "dim caption", LookAndFeel::textDim, LookAndFeel::background },
-        { "slider readout", colour (juce::Slider::textBoxTextColourId), colour (juce::Slider::textBoxBackgroundColourId) },
-        { "combo box text", colour (juce::ComboBox::textColourId), colour (juce::ComboBox::backgroundColourId) },
-        { "combo box arrow", colour (juce::ComboBox::arrowColourId), colour (juce::ComboBox::backgroundColourId) },
-        { "menu item", colour (juce::PopupMenu::textColourId), colour (juce::PopupMenu::backgroundColourId) },
-        { "highlighted menu item", colour (juce::PopupMenu::highlightedTextColourId), highlightedRow },
-        { "button off", colour (juce::TextButton::textColourOffId), colour (juce::TextButton::buttonColourId) },
-        { "button on", colour (juce::TextButton::textColourOnId), colour (juce::TextButton::buttonColourId) },
+        {"window label", colour (juce::Label::textColourId), colour (juce::ResizableWindow::backgroundColourId)},
+        {"dim caption", LookAndFeel::textDim, LookAndFeel::background},
+        {"slider readout", colour (juce::Slider::textBoxTextColourId), colour (juce::Slider::textBoxBackgroundColourId)},
+        {"combo box text", colour (juce::ComboBox::textColourId), colour (juce::ComboBox::backgroundColourId)},
+        {"combo box arrow", colour (juce::ComboBox::arrowColourId), colour (juce::ComboBox::backgroundColourId)},
+        {"menu item", colour (juce::PopupMenu::textColourId), colour (juce::PopupMenu::backgroundColourId)},
+        {"highlighted menu item", colour (juce::PopupMenu::highlightedTextColourId), highlightedRow},
+        {"button off", colour (juce::TextButton::textColourOffId), colour (juce::TextButton::buttonColourId)},
+        {"button on", colour (juce::TextButton::textColourOnId), colour (juce::TextButton::buttonColourId)},
     };
     for (const auto& c : cases)
     {
@@ -140,7 +151,8 @@ TEST_F (LookAndFeelFixture, DisabledRotaryDimsTicksAndKnob)
 // Property: the knob sprite turns with the value and stands upright in the middle of the range.
 TEST_F (LookAndFeelFixture, KnobPointerStandsUpAtTheMiddle)
 {
-    const auto brightness = [] (juce::Colour c) { return c.getBlue() + c.getGreen(); };
+    const auto brightness = [] (juce::Colour c)
+    { return c.getBlue() + c.getGreen(); };
     const auto middle = drawRotary (0.5f);
     const auto start = drawRotary (0.0f);
     // The sprite's glowing pointer sits on the vertical axis, upper half.
@@ -162,7 +174,7 @@ TEST_F (LookAndFeelFixture, InvalidSpritesFallBackToFlatDrawing)
     juce::TextButton chrome ("X");
     chrome.getProperties().set (LookAndFeel::chromeButtonProperty, true);
     chrome.setSize (80, 30);
-    for (const auto on : { false, true })
+    for (const auto on : {false, true})
     {
         chrome.setToggleState (on, juce::dontSendNotification);
         const auto image = render (80, 30, [&] (juce::Graphics& g)
@@ -188,23 +200,28 @@ TEST_F (LookAndFeelFixture, SpritesDrawWhereTheFallbacksWould)
     juce::TextButton chrome ("X");
     chrome.getProperties().set (LookAndFeel::chromeButtonProperty, true);
     chrome.setSize (80, 30);
-    const auto off = render (80, 30, [&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, chrome, {}, false, false); });
+    const auto off = render (80, 30, [&] (juce::Graphics& g)
+                             { lookAndFeel.drawButtonBackground (g, chrome, {}, false, false); });
     chrome.setToggleState (true, juce::dontSendNotification);
-    const auto on = render (80, 30, [&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, chrome, {}, false, false); });
+    const auto on = render (80, 30, [&] (juce::Graphics& g)
+                            { lookAndFeel.drawButtonBackground (g, chrome, {}, false, false); });
     EXPECT_NE (off.getPixelAt (40, 15), juce::Colour (0xff08090c));
     EXPECT_NE (off.getPixelAt (40, 3), on.getPixelAt (40, 3)); // the lit plate's cyan outline
 
     chrome.setSize (80, 2); // too low for a body: nothing of the sprite, no crash
-    render (80, 2, [&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, chrome, {}, true, true); });
+    render (80, 2, [&] (juce::Graphics& g)
+            { lookAndFeel.drawButtonBackground (g, chrome, {}, true, true); });
 }
 
 TEST_F (LookAndFeelFixture, PlainButtonsIgnoreTheirToggleState)
 {
     juce::TextButton plain ("X");
     plain.setSize (80, 30);
-    const auto off = render (80, 30, [&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, plain, {}, false, false); });
+    const auto off = render (80, 30, [&] (juce::Graphics& g)
+                             { lookAndFeel.drawButtonBackground (g, plain, {}, false, false); });
     plain.setToggleState (true, juce::dontSendNotification);
-    const auto on = render (80, 30, [&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, plain, {}, false, false); });
+    const auto on = render (80, 30, [&] (juce::Graphics& g)
+                            { lookAndFeel.drawButtonBackground (g, plain, {}, false, false); });
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 80; ++x)
             ASSERT_EQ (off.getPixelAt (x, y), on.getPixelAt (x, y)) << x << ", " << y;
@@ -218,7 +235,8 @@ TEST_F (LookAndFeelFixture, ButtonTextColourFollowsToggleAndEnablement)
     button.setSize (100, 40);
     const auto strongestInk = [&]
     {
-        const auto image = render (100, 40, [&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, false); });
+        const auto image = render (100, 40, [&] (juce::Graphics& g)
+                                   { lookAndFeel.drawButtonText (g, button, false, false); });
         juce::Colour strongest;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 100; ++x)
@@ -227,9 +245,14 @@ TEST_F (LookAndFeelFixture, ButtonTextColourFollowsToggleAndEnablement)
         return strongest;
     };
 
-    struct Case { bool on, enabled; juce::Colour colour; int alpha; };
-    for (const auto& c : { Case { false, true, LookAndFeel::textDim, 255 }, Case { true, true, LookAndFeel::cyanHot, 255 },
-                           Case { true, false, LookAndFeel::cyanHot, 128 } })
+    struct Case
+    {
+        bool on, enabled;
+        juce::Colour colour;
+        int alpha;
+    };
+    for (const auto& c : {Case{false, true, LookAndFeel::textDim, 255}, Case{true, true, LookAndFeel::cyanHot, 255},
+                          Case{true, false, LookAndFeel::cyanHot, 128}})
     {
         button.setToggleState (c.on, juce::dontSendNotification);
         button.setEnabled (c.enabled);
@@ -243,8 +266,13 @@ TEST_F (LookAndFeelFixture, ButtonTextColourFollowsToggleAndEnablement)
 TEST_F (LookAndFeelFixture, LinearTrackAndThumbSizesAreCapped)
 {
     lookAndFeel.sliderThumbImage = {}; // the flat thumb has hard edges to measure
-    struct Case { int height; int track; float thumb; };
-    for (const auto& c : { Case { 40, 9, 22.0f }, Case { 20, 9, 12.4f }, Case { 10, 5, 6.2f } })
+    struct Case
+    {
+        int height;
+        int track;
+        float thumb;
+    };
+    for (const auto& c : {Case{40, 9, 22.0f}, Case{20, 9, 12.4f}, Case{10, 5, 6.2f}})
     {
         juce::Slider fader (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
         const auto image = render (200, c.height, [&] (juce::Graphics& g)
@@ -264,11 +292,11 @@ TEST_F (LookAndFeelFixture, VioletAccentColoursTheValueAndThumb)
     const auto image = render (40, 200, [&] (juce::Graphics& g)
                                { lookAndFeel.drawLinearSlider (g, 0, 0, 40, 200, 100.0f, 200.0f, 0.0f,
                                                                juce::Slider::LinearVertical, fader); });
-    EXPECT_EQ (image.getPixelAt (20, 100), LookAndFeel::violet);   // the thumb
+    EXPECT_EQ (image.getPixelAt (20, 100), LookAndFeel::violet); // the thumb
     const auto value = juce::Colour (0xff15171d).overlaidWith (LookAndFeel::violet.withAlpha ((juce::uint8) 0xe6));
     EXPECT_NEAR (image.getPixelAt (20, 180).getRed(), value.getRed(), 2); // the value part below it; 2 covers blending rounding
     EXPECT_NEAR (image.getPixelAt (20, 180).getBlue(), value.getBlue(), 2);
-    EXPECT_EQ (image.getPixelAt (20, 20).getRed(), 0x15);         // the empty track above
+    EXPECT_EQ (image.getPixelAt (20, 20).getRed(), 0x15); // the empty track above
 }
 
 TEST (CorvaneLookAndFeelTest, SpritesDecodeAtTheirDesignedSizes)
@@ -279,6 +307,6 @@ TEST (CorvaneLookAndFeelTest, SpritesDecodeAtTheirDesignedSizes)
     EXPECT_EQ (lookAndFeel.chromeOnImage.getBounds(), juce::Rectangle<int> (631, 225));
     EXPECT_EQ (lookAndFeel.sliderThumbImage.getBounds(), juce::Rectangle<int> (599, 603));
     // The chrome face region the drawing reads lies inside both plates.
-    for (const auto* plate : { &lookAndFeel.chromeOffImage, &lookAndFeel.chromeOnImage })
+    for (const auto* plate : {&lookAndFeel.chromeOffImage, &lookAndFeel.chromeOnImage})
         EXPECT_TRUE (plate->getBounds().contains (juce::Rectangle<int> (40, 45, 520, 130)));
 }

@@ -23,7 +23,7 @@ std::vector<Element> elementsOf (const juce::Path& path)
     std::vector<Element> elements;
     juce::Path::Iterator it (path);
     while (it.next())
-        elements.push_back ({ it.elementType, { it.x1, it.y1 } });
+        elements.push_back ({it.elementType, {it.x1, it.y1}});
     return elements;
 }
 
@@ -68,7 +68,7 @@ int countOf (const juce::Path& path, juce::Path::Iterator::PathElementType type)
 
 std::vector<const juce::Path*> pathsOf (const WingPaths& wing)
 {
-    return { &wing.membrane, &wing.edge, &wing.veins, &wing.fineVeins, &wing.trace };
+    return {&wing.membrane, &wing.edge, &wing.veins, &wing.fineVeins, &wing.trace};
 }
 } // namespace
 
@@ -76,7 +76,7 @@ std::vector<const juce::Path*> pathsOf (const WingPaths& wing)
 TEST (CorvaneUlmiraArtTest, EachWingStaysInItsHalfOfTheDesignSpace)
 {
     const juce::Rectangle<float> designSpace (0.0f, 0.0f, 800.0f, 360.0f);
-    for (const auto isRight : { false, true })
+    for (const auto isRight : {false, true})
     {
         const auto wing = buildWing (isRight);
         for (const auto* path : pathsOf (wing))
@@ -117,9 +117,13 @@ TEST (CorvaneUlmiraArtTest, RightWingMirrorsLeftWingInOrder)
 
 TEST (CorvaneUlmiraArtTest, EdgeLeavesOutTheNotchThatTheMembraneCloses)
 {
-    struct Case { bool right; Point notchA, notchB, root; };
-    for (const auto& c : { Case { false, { 205, 146 }, { 145, 157 }, { 394, 179 } },
-                           Case { true, { 595, 146 }, { 655, 157 }, { 406, 179 } } })
+    struct Case
+    {
+        bool right;
+        Point notchA, notchB, root;
+    };
+    for (const auto& c : {Case{false, {205, 146}, {145, 157}, {394, 179}},
+                          Case{true, {595, 146}, {655, 157}, {406, 179}}})
     {
         const auto wing = buildWing (c.right);
         EXPECT_TRUE (hasSegment (wing.membrane, c.notchA, c.notchB)) << "right " << c.right;
@@ -150,7 +154,7 @@ TEST (CorvaneUlmiraArtTest, AnchorsAreTheMembraneVerticesThenTheRoot)
 
 TEST (CorvaneUlmiraArtTest, EachCallBuildsTheSameGeometry)
 {
-    for (const auto right : { false, true })
+    for (const auto right : {false, true})
     {
         const auto a = buildWing (right), b = buildWing (right);
         const auto pathsA = pathsOf (a), pathsB = pathsOf (b);

@@ -6,8 +6,11 @@
 // the delay, silence before; a restart forgets everything and takes the new delay.
 TEST (DryDelayLineTest, DelaysByExactlyTheDelayAtAnyBlockSizeAndRestartsSilent)
 {
-    struct Case { int delay, blockSize; };
-    for (const auto& c : { Case { 1024, 512 }, Case { 2048, 37 }, Case { 1024, 1 }, Case { 5, 3000 }, Case { 2048, 2048 }, Case { 0, 37 }, Case { 0, 512 } })
+    struct Case
+    {
+        int delay, blockSize;
+    };
+    for (const auto& c : {Case{1024, 512}, Case{2048, 37}, Case{1024, 1}, Case{5, 3000}, Case{2048, 2048}, Case{0, 37}, Case{0, 512}})
     {
         SCOPED_TRACE (juce::String (c.delay) + " / " + juce::String (c.blockSize));
         DryDelayLine line;

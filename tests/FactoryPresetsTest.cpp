@@ -12,7 +12,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-const juce::File presetFolder { CORVANE_PRESETS_DIR };
+const juce::File presetFolder{CORVANE_PRESETS_DIR};
 
 std::map<juce::String, float> valuesOf (const CorvaneAudioProcessor& processor)
 {
@@ -177,7 +177,7 @@ TEST (FactoryPresetsTest, ProgramsAreThePresetsAndChoosingOneLoadsItsFile)
     }
 
     const auto before = valuesOf (processor);
-    for (const auto outOfRange : { -1, processor.getNumPrograms(), 1000 })
+    for (const auto outOfRange : {-1, processor.getNumPrograms(), 1000})
     {
         processor.setCurrentProgram (outOfRange);
         EXPECT_EQ (processor.getProgramName (outOfRange), juce::String());

@@ -20,7 +20,9 @@ std::ostream& operator<< (std::ostream& stream, const HarshnessCase& c)
     return stream << c.lowHz << " to " << c.highHz << " Hz, amount " << c.amount;
 }
 
-struct HarshnessBandTest : ::testing::TestWithParam<HarshnessCase> {};
+struct HarshnessBandTest : ::testing::TestWithParam<HarshnessCase>
+{
+};
 
 // Property: with a band 20 dB louder than the rest, exactly the bins within the band and its ramps
 // are attenuated, never by more than harshnessMaxReductionDb · harshnessAmount · 2.2.
@@ -52,10 +54,9 @@ TEST_P (HarshnessBandTest, OnlyTheBandAndItsRampsAreAttenuatedWithinTheBound)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, HarshnessBandTest, ::testing::Values (
-    HarshnessCase { liveOrder, 2000.0f, 8000.0f, 1.0f, 1600.0f, 9600.0f }, // ramps of 400 Hz below, 1600 Hz above
-    HarshnessCase { liveOrder, 8000.0f, 20000.0f, 1.5f, 6400.0f, 21200.0f }, // weight 2.2 above 16 kHz
-    HarshnessCase { 11, 10.0f, 50.0f, 1.0f, 16.0f, 264.0f }));             // clamped to 20 to 220 Hz; 23.4 Hz bins resolve the edges
+INSTANTIATE_TEST_SUITE_P (Cases, HarshnessBandTest, ::testing::Values (HarshnessCase{liveOrder, 2000.0f, 8000.0f, 1.0f, 1600.0f, 9600.0f},   // ramps of 400 Hz below, 1600 Hz above
+                                                                       HarshnessCase{liveOrder, 8000.0f, 20000.0f, 1.5f, 6400.0f, 21200.0f}, // weight 2.2 above 16 kHz
+                                                                       HarshnessCase{11, 10.0f, 50.0f, 1.0f, 16.0f, 264.0f}));               // clamped to 20 to 220 Hz; 23.4 Hz bins resolve the edges
 
 // Property: across the lower ramp the attenuation rises steadily into the band.
 TEST (HarshnessRamp, LowerRampRisesSteadily)

@@ -8,7 +8,7 @@ namespace
 juce::String outputOf (const juce::StringArray& command)
 {
     juce::ChildProcess process;
-    if (! process.start (command))
+    if (!process.start (command))
     {
         ADD_FAILURE() << "cannot run " << command.joinIntoString (" ");
         return {};
@@ -23,7 +23,7 @@ juce::String outputOf (const juce::StringArray& command)
 juce::StringArray directNeeds (const char* binary)
 {
     juce::StringArray needs;
-    for (const auto& line : juce::StringArray::fromLines (outputOf ({ "objdump", "-p", binary })))
+    for (const auto& line : juce::StringArray::fromLines (outputOf ({"objdump", "-p", binary})))
         if (line.trim().startsWith ("NEEDED"))
             needs.add (line.fromFirstOccurrenceOf ("NEEDED", false, false).trim());
     return needs;
@@ -36,17 +36,18 @@ juce::StringArray directNeeds (const char* binary)
 // another library.
 TEST (HostedBinaryDependenciesTest, PluginBinariesNeedNoAudioFileLibraries)
 {
-    const char* binaries[] = { CORVANE_VST3_BINARY, CORVANE_LV2_BINARY, CORVANE_STANDALONE_BINARY };
-    const char* audioFileLibraries[] = { "libsndfile", "libvorbis", "libogg", "libopus", "libmp3lame", "libmpg123" };
+    const char* binaries[] = {CORVANE_VST3_BINARY, CORVANE_LV2_BINARY, CORVANE_STANDALONE_BINARY};
+    const char* audioFileLibraries[] = {"libsndfile", "libvorbis", "libogg", "libopus", "libmp3lame", "libmpg123"};
     for (const auto* binary : binaries)
     {
         SCOPED_TRACE (binary);
         ASSERT_TRUE (juce::File (binary).existsAsFile());
-        const auto libraries = outputOf ({ "ldd", binary });
+        const auto libraries = outputOf ({"ldd", binary});
         ASSERT_TRUE (libraries.contains ("libc.so")) << libraries; // ldd really listed the dependencies
 
         for (const auto* library : audioFileLibraries)
-            EXPECT_FALSE (libraries.contains (library)) << library << " in\n" << libraries;
+            EXPECT_FALSE (libraries.contains (library)) << library << " in\n"
+                                                        << libraries;
     }
 }
 
@@ -55,14 +56,14 @@ TEST (HostedBinaryDependenciesTest, PluginBinariesNeedNoAudioFileLibraries)
 // found there, never on the system, and the image codecs are linked in.
 TEST (HostedBinaryDependenciesTest, PluginBinariesNeedOnlyWhatADesktopHasOrTheirBundleHolds)
 {
-    const juce::StringArray systemLibraries { "libc.so.6", "libm.so.6", "libdl.so.2", "libpthread.so.0", "librt.so.1",
-                                              "ld-linux-x86-64.so.2", "libstdc++.so.6", "libgcc_s.so.1",
-                                              "libz.so.1", "libfreetype.so.6" };
-    for (const auto* binary : { CORVANE_VST3_BINARY, CORVANE_LV2_BINARY })
+    const juce::StringArray systemLibraries{"libc.so.6", "libm.so.6", "libdl.so.2", "libpthread.so.0", "librt.so.1",
+                                            "ld-linux-x86-64.so.2", "libstdc++.so.6", "libgcc_s.so.1",
+                                            "libz.so.1", "libfreetype.so.6"};
+    for (const auto* binary : {CORVANE_VST3_BINARY, CORVANE_LV2_BINARY})
     {
         SCOPED_TRACE (binary);
         const auto folder = juce::File (binary).getParentDirectory();
-        const auto resolved = juce::StringArray::fromLines (outputOf ({ "ldd", binary }));
+        const auto resolved = juce::StringArray::fromLines (outputOf ({"ldd", binary}));
         for (const auto& library : directNeeds (binary))
         {
             if (systemLibraries.contains (library))

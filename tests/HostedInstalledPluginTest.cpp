@@ -17,7 +17,10 @@ struct InstalledPluginCase
 };
 
 // Keeps the test names CTest shows stable and readable.
-void PrintTo (const InstalledPluginCase& c, std::ostream* os) { *os << c.formatName; }
+void PrintTo (const InstalledPluginCase& c, std::ostream* os)
+{
+    *os << c.formatName;
+}
 
 struct HostedInstalledPluginTest : ::testing::TestWithParam<InstalledPluginCase>
 {
@@ -78,6 +81,7 @@ TEST_P (HostedInstalledPluginTest, HostFindsLoadsAndRunsTheInstalledPlugin)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedInstalledPluginTest,
-                          ::testing::Values (InstalledPluginCase { "VST3", "CORVANE_VST3_SEARCH_DIR" },
-                                             InstalledPluginCase { "LV2", "CORVANE_LV2_SEARCH_DIR" }),
-                          [] (const auto& testCase) { return std::string (testCase.param.formatName); });
+                          ::testing::Values (InstalledPluginCase{"VST3", "CORVANE_VST3_SEARCH_DIR"},
+                                             InstalledPluginCase{"LV2", "CORVANE_LV2_SEARCH_DIR"}),
+                          [] (const auto& testCase)
+                          { return std::string (testCase.param.formatName); });

@@ -28,7 +28,7 @@ std::unique_ptr<juce::PluginDescription> findPlugin (juce::AudioPluginFormat& fo
     {
         const auto bundleParent = juce::File (CORVANE_LV2_PATH).getParentDirectory();
         const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (bundleParent.getFullPathName()), true, false);
-        if (! uris.contains (CORVANE_LV2_URI))
+        if (!uris.contains (CORVANE_LV2_URI))
             return nullptr;
         identifier = CORVANE_LV2_URI;
     }
@@ -51,7 +51,7 @@ bool isHostSideParameter (juce::AudioPluginInstance& plugin, juce::AudioProcesso
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* p : plugin.getParameters())
-        if (p->getName (100) == name && ! isHostSideParameter (plugin, p))
+        if (p->getName (100) == name && !isHostSideParameter (plugin, p))
             return p;
     return nullptr;
 }
@@ -142,9 +142,9 @@ TEST_P (HostedPluginTest, FindsStereoBusesAndAllParameters)
     EXPECT_EQ (ownParameters, isLv2() ? 42 : 43);
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
 
-    for (const auto* name : { "Width", "Widener Mode", "Low Mono Frequency", "Output Trim",
-                              "Resonance Suppress", "Harshness High", "outputTrim Manual Override",
-                              "harshnessHighHz Manual Override" })
+    for (const auto* name : {"Width", "Widener Mode", "Low Mono Frequency", "Output Trim",
+                             "Resonance Suppress", "Harshness High", "outputTrim Manual Override",
+                             "harshnessHighHz Manual Override"})
         EXPECT_NE (parameterNamed (*plugin, name), nullptr) << name;
     EXPECT_NEAR (parameterNamed (*plugin, "Width")->getValue(), 0.5f, 1e-6f);
 }
@@ -158,7 +158,7 @@ TEST_P (HostedPluginTest, HostSeesTheParameterTable)
     ASSERT_NE (plugin, nullptr);
     std::vector<juce::AudioProcessorParameter*> own;
     for (auto* parameter : plugin->getParameters())
-        if (! isHostSideParameter (*plugin, parameter))
+        if (!isHostSideParameter (*plugin, parameter))
             own.push_back (parameter);
 
     size_t next = 0;
@@ -288,7 +288,7 @@ TEST_P (HostedPluginTest, LatencyIsStableAcrossReactivationAndFollowsQuality)
     {
         plugin->releaseResources();
         plugin->prepareToPlay (sampleRate, blockSize);
-        if (! isLv2())
+        if (!isLv2())
         {
             EXPECT_EQ (plugin->getLatencySamples(), 1024) << "right after re-activation " << activation;
         }
@@ -342,7 +342,7 @@ TEST_P (HostedPluginTest, DeltaSwitchedOnMidStreamEqualsDeltaFromTheStart)
     auto switched = load();
     ASSERT_NE (fromStart, nullptr);
     ASSERT_NE (switched, nullptr);
-    for (auto* plugin : { fromStart.get(), switched.get() })
+    for (auto* plugin : {fromStart.get(), switched.get()})
     {
         plugin->prepareToPlay (sampleRate, blockSize);
         set (*plugin, "Width", 0.0f);
@@ -420,7 +420,7 @@ TEST_P (HostedPluginTest, RestoringAStateSetsEveryValueTheHostReads)
     const auto randomise = [&]
     {
         for (auto* parameter : plugin->getParameters())
-            if (! isHostSideParameter (*plugin, parameter))
+            if (!isHostSideParameter (*plugin, parameter))
                 parameter->setValueNotifyingHost (random.nextFloat());
         runSilence (*plugin);
     };
@@ -431,7 +431,7 @@ TEST_P (HostedPluginTest, RestoringAStateSetsEveryValueTheHostReads)
     randomise();
     plugin->setStateInformation (saved.getData(), (int) saved.getSize());
     fresh->setStateInformation (saved.getData(), (int) saved.getSize());
-    for (auto* instance : { plugin.get(), fresh.get() })
+    for (auto* instance : {plugin.get(), fresh.get()})
     {
         runSilence (*instance);
         runSilence (*instance);
@@ -444,7 +444,7 @@ TEST_P (HostedPluginTest, RestoringAStateSetsEveryValueTheHostReads)
         const auto expected = fresh->getParameters()[parameter->getParameterIndex()]->getValue();
         EXPECT_EQ (parameter->getValue(), expected) << parameter->getName (100);
         // An LV2 host owns its control ports' values; JUCE's host keeps whatever it wrote there.
-        if (parameter->isBoolean() && ! isLv2())
+        if (parameter->isBoolean() && !isLv2())
         {
             EXPECT_TRUE (expected == 0.0f || expected == 1.0f) << parameter->getName (100);
         }
@@ -459,7 +459,7 @@ TEST_P (HostedPluginTest, RestoringAStateSetsEveryValueTheHostReads)
 // message queue, which allocates when it posts.
 TEST_P (HostedPluginTest, ProcessingAllocatesNothingInsideTheHostedBinary)
 {
-    if (! testing_support::ScopedAllocationCount::isAvailable())
+    if (!testing_support::ScopedAllocationCount::isAvailable())
         GTEST_SKIP() << "the sanitizer owns the allocator";
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -470,7 +470,7 @@ TEST_P (HostedPluginTest, ProcessingAllocatesNothingInsideTheHostedBinary)
     runSilence (*plugin);
 
     juce::Random random (4);
-    const char* switches[] = { "Widener Mode", "Resonance Delta Monitor", "Width" };
+    const char* switches[] = {"Widener Mode", "Resonance Delta Monitor", "Width"};
     long allocations = 0;
     for (int block = 0; block < 120; ++block)
     {

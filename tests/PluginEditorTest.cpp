@@ -16,15 +16,40 @@ using LookAndFeel = CorvaneLookAndFeel;
 /** The children in the order the editor adds them. */
 enum Child
 {
-    maker, version, bypass, title, subtitle, stage, widthCaption, widthValue, widthSlider, widthMin, widthMid, widthMax,
-    modeCaption, modeBox, toneProtection, delta, quality, resonanceCaption, resonanceFader, resonanceOff,
-    harshnessCaption, harshnessFader, harshnessOff, outputCaption, outputKnob, zeroLatency, childCount
+    maker,
+    version,
+    bypass,
+    title,
+    subtitle,
+    stage,
+    widthCaption,
+    widthValue,
+    widthSlider,
+    widthMin,
+    widthMid,
+    widthMax,
+    modeCaption,
+    modeBox,
+    toneProtection,
+    delta,
+    quality,
+    resonanceCaption,
+    resonanceFader,
+    resonanceOff,
+    harshnessCaption,
+    harshnessFader,
+    harshnessOff,
+    outputCaption,
+    outputKnob,
+    zeroLatency,
+    childCount
 };
 
 /** Counts the host gestures and value changes of one parameter. */
 struct GestureCounter : juce::AudioProcessorListener
 {
-    explicit GestureCounter (int index) : parameterIndex (index) {}
+    explicit GestureCounter (int index)
+        : parameterIndex (index) {}
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
         if (index == parameterIndex)
@@ -75,11 +100,14 @@ struct EditorFixture : ::testing::Test
 
 TEST (PluginEditorTest, WithLetterSpacingPutsOneSpaceBetweenCharacters)
 {
-    struct Case { juce::String in, out; };
-    for (const auto& c : { Case { "", "" }, Case { "A", "A" }, Case { "AB", "A B" }, Case { "MODE", "M O D E" },
-                           Case { "TONE PROTECTION", "T O N E   P R O T E C T I O N" },
-                           Case { juce::String (juce::CharPointer_UTF8 ("\xc3\x84\xc3\x98")),
-                                  juce::String (juce::CharPointer_UTF8 ("\xc3\x84 \xc3\x98")) } })
+    struct Case
+    {
+        juce::String in, out;
+    };
+    for (const auto& c : {Case{"", ""}, Case{"A", "A"}, Case{"AB", "A B"}, Case{"MODE", "M O D E"},
+                          Case{"TONE PROTECTION", "T O N E   P R O T E C T I O N"},
+                          Case{juce::String (juce::CharPointer_UTF8 ("\xc3\x84\xc3\x98")),
+                               juce::String (juce::CharPointer_UTF8 ("\xc3\x84 \xc3\x98"))}})
         EXPECT_EQ (Editor::withLetterSpacing (c.in), c.out) << c.in;
 }
 
@@ -132,7 +160,7 @@ TEST_F (EditorFixture, EveryTextFitsItsBox)
         else if (auto* slider = dynamic_cast<juce::Slider*> (component))
         {
             if (auto* readout = firstLabelInside (*slider))
-                for (const auto value : { slider->getMinimum(), slider->getMaximum() })
+                for (const auto value : {slider->getMinimum(), slider->getMaximum()})
                     expectTextFits (*readout, slider->getTextFromValue (value));
         }
     }
@@ -202,8 +230,12 @@ TEST_F (EditorFixture, TextsAndProperties)
 TEST_F (EditorFixture, WidthReadoutFollowsTheParameter)
 {
     EXPECT_EQ (text (widthValue), "100%"); // set before the window is first shown
-    struct Case { float width; const char* readout; };
-    for (const auto& c : { Case { 0.0f, "0%" }, Case { 1.0f, "200%" }, Case { 0.5f, "100%" }, Case { 0.123f, "25%" } })
+    struct Case
+    {
+        float width;
+        const char* readout;
+    };
+    for (const auto& c : {Case{0.0f, "0%"}, Case{1.0f, "200%"}, Case{0.5f, "100%"}, Case{0.123f, "25%"}})
     {
         setParameter (ParameterIds::width, c.width);
         EXPECT_EQ (text (widthValue), c.readout) << c.width;
@@ -213,9 +245,13 @@ TEST_F (EditorFixture, WidthReadoutFollowsTheParameter)
 TEST_F (EditorFixture, FaderTextShowsOffThenPercent)
 {
     auto& fader = child<juce::Slider> (resonanceFader);
-    struct Case { double value; const char* text; };
-    for (const auto& c : { Case { 0.0, "OFF" }, Case { 0.0005, "OFF" }, Case { 0.004, "0%" }, Case { 0.006, "1%" },
-                           Case { 0.5, "50%" }, Case { 1.0, "100%" } })
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    for (const auto& c : {Case{0.0, "OFF"}, Case{0.0005, "OFF"}, Case{0.004, "0%"}, Case{0.006, "1%"},
+                          Case{0.5, "50%"}, Case{1.0, "100%"}})
     {
         EXPECT_EQ (fader.getTextFromValue (c.value), c.text) << c.value;
         EXPECT_EQ (child<juce::Slider> (harshnessFader).getTextFromValue (c.value), c.text) << c.value;
@@ -267,7 +303,7 @@ TEST (PluginEditorTest, OpeningSwitchesTheTrimToManualAsOneGesture)
     std::make_unique<Editor> (processor).reset();
     EXPECT_EQ (counter.begins, 1);
     EXPECT_EQ (counter.ends, 1);
-    EXPECT_EQ (counter.values, std::vector<float> { 1.0f });
+    EXPECT_EQ (counter.values, std::vector<float>{1.0f});
     EXPECT_GT (manual->getValue(), 0.5f);
 
     std::make_unique<Editor> (processor).reset(); // already on: nothing is sent
@@ -281,7 +317,7 @@ TEST_F (EditorFixture, PaintsTheDeviceFaceAndLogo)
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
     ASSERT_EQ (snapshot.getBounds(), juce::Rectangle<int> (960, 696));
     EXPECT_NE (snapshot.getPixelAt (5, 40), LookAndFeel::background); // the artwork covers the plain fill
-    float brightest = 0.0f; // the light logo, fitted into x 457, y 24, 45 x 30
+    float brightest = 0.0f;                                           // the light logo, fitted into x 457, y 24, 45 x 30
     for (int y = 24; y < 54; ++y)
         for (int x = 457; x < 502; ++x)
             brightest = juce::jmax (brightest, snapshot.getPixelAt (x, y).getBrightness());

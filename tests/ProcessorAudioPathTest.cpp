@@ -50,7 +50,7 @@ TEST (ProcessorAudioPathTest, MonoInputIsDuplicatedBeforeProcessing)
 // any switch, quality included.
 TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
 {
-    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto sampleRate : {44100.0, 48000.0, 96000.0})
     {
         SCOPED_TRACE (sampleRate);
         CorvaneAudioProcessor processor;
@@ -81,7 +81,7 @@ TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
         EXPECT_EQ (processor.getLatencySamples(), 2048);
 
         // Zero latency in either quality, at the next block and after re-activation.
-        for (const auto quality : { 1.0f, 0.0f, 1.0f })
+        for (const auto quality : {1.0f, 0.0f, 1.0f})
         {
             processor.setParameterRawValue ("quality", quality);
             processor.setParameterRawValue ("zeroLatency", 1.0f);
@@ -121,13 +121,17 @@ TEST (ProcessorAudioPathTest, LatencyIsReportedAtPrepareAndFollowsEverySwitch)
 // zero-latency mode the dry is not delayed at all, and bypass plays the input itself.
 TEST (ProcessorAudioPathTest, DeltaMonitorPlusWetIsTheDelayedDry)
 {
-    struct Case { int preparedBlock, blockSize; bool studio, zeroLatency; };
-    for (const auto& c : { Case { 512, 512, false, false }, Case { 256, 1000, false, false }, Case { 512, 333, true, false },
-                           Case { 0, 128, false, false }, Case { 512, 512, false, true }, Case { 64, 333, true, true } })
+    struct Case
+    {
+        int preparedBlock, blockSize;
+        bool studio, zeroLatency;
+    };
+    for (const auto& c : {Case{512, 512, false, false}, Case{256, 1000, false, false}, Case{512, 333, true, false},
+                          Case{0, 128, false, false}, Case{512, 512, false, true}, Case{64, 333, true, true}})
     {
         SCOPED_TRACE (juce::String (c.preparedBlock) + "/" + juce::String (c.blockSize) + (c.zeroLatency ? " zero latency" : ""));
         CorvaneAudioProcessor wet, delta;
-        for (auto* p : { &wet, &delta })
+        for (auto* p : {&wet, &delta})
         {
             p->setParameterRawValue ("width", 0.0f);
             p->setParameterRawValue ("resonanceAmount", 1.0f);
@@ -184,21 +188,24 @@ TEST (ProcessorAudioPathTest, ZeroLengthBlocksAndZeroPreparedSizeAreHarmless)
 // moves between blocks, for blocks of odd sizes up to the prepared size.
 TEST (ProcessorAudioPathTest, ProcessBlockAllocatesNothingAcrossEverySwitch)
 {
-    if (! testing_support::ScopedAllocationCount::isAvailable())
+    if (!testing_support::ScopedAllocationCount::isAvailable())
         GTEST_SKIP() << "the sanitizer owns the allocator";
 
-    struct Case { bool studio; int mode; float resonance, harshness; bool delta; };
-    const Case cases[] = { { false, 0, 0.0f, 0.0f, false }, { false, 1, 0.7f, 0.0f, false }, { true, 0, 0.7f, 0.6f, true },
-                           { true, 1, 1.0f, 1.0f, false }, { false, 1, 0.2f, 0.9f, true } };
+    struct Case
+    {
+        bool studio;
+        int mode;
+        float resonance, harshness;
+        bool delta;
+    };
+    const Case cases[] = {{false, 0, 0.0f, 0.0f, false}, {false, 1, 0.7f, 0.0f, false}, {true, 0, 0.7f, 0.6f, true}, {true, 1, 1.0f, 1.0f, false}, {false, 1, 0.2f, 0.9f, true}};
     // Each switch flips between its two states; the amounts switch the suppressor on and off.
-    const char* switches[] = { "quality", "widenerMode", "resonanceBypass", "resonanceDeltaMonitor", "bypass",
-                               "resonanceAmount", "harshnessAmount", "outputTrimManual", "zeroLatency" };
+    const char* switches[] = {"quality", "widenerMode", "resonanceBypass", "resonanceDeltaMonitor", "bypass",
+                              "resonanceAmount", "harshnessAmount", "outputTrimManual", "zeroLatency"};
     for (const auto& c : cases)
     {
         CorvaneAudioProcessor processor;
-        testing_support::setParameters (processor, { { "quality", c.studio ? 1.0f : 0.0f }, { "widenerMode", (float) c.mode },
-                                                     { "resonanceAmount", c.resonance }, { "harshnessAmount", c.harshness },
-                                                     { "resonanceDeltaMonitor", c.delta ? 1.0f : 0.0f }, { "width", 0.9f } });
+        testing_support::setParameters (processor, {{"quality", c.studio ? 1.0f : 0.0f}, {"widenerMode", (float) c.mode}, {"resonanceAmount", c.resonance}, {"harshnessAmount", c.harshness}, {"resonanceDeltaMonitor", c.delta ? 1.0f : 0.0f}, {"width", 0.9f}});
         processor.prepareToPlay (48000.0, 511);
 
         auto input = testSignal (2, 511);
@@ -230,8 +237,8 @@ TEST (ProcessorAudioPathTest, AbuseNeverProducesNonFiniteOutput)
     processor.prepareToPlay (48000.0, 4096);
     juce::Random random (77);
     juce::MidiBuffer midi;
-    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), 1e-40f, 1.0f, -1.0f, 1e30f };
+    const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 1e-40f, 1.0f, -1.0f, 1e30f};
 
     for (int block = 0; block < 300; ++block)
     {
@@ -269,18 +276,18 @@ TEST (ProcessorAudioPathTest, UnusableSampleRatesFallBackToTheLastGoodOne)
     const auto outputAt = [&input] (std::initializer_list<double> rates)
     {
         CorvaneAudioProcessor processor;
-        testing_support::setParameters (processor, { { "width", 0.9f }, { "resonanceAmount", 0.7f }, { "harshnessAmount", 0.5f } });
+        testing_support::setParameters (processor, {{"width", 0.9f}, {"resonanceAmount", 0.7f}, {"harshnessAmount", 0.5f}});
         for (const auto rate : rates)
             processor.prepareToPlay (rate, 512);
         return processInBlocks (processor, input, 512);
     };
-    const auto at44100 = outputAt ({ 44100.0 });
-    const auto at96000 = outputAt ({ 96000.0 });
-    for (const auto bad : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    const auto at44100 = outputAt ({44100.0});
+    const auto at96000 = outputAt ({96000.0});
+    for (const auto bad : {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         SCOPED_TRACE (bad);
-        const auto fresh = outputAt ({ bad });
-        const auto afterGood = outputAt ({ 96000.0, bad });
+        const auto fresh = outputAt ({bad});
+        const auto afterGood = outputAt ({96000.0, bad});
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
             {
@@ -294,15 +301,12 @@ TEST (ProcessorAudioPathTest, UnusableSampleRatesFallBackToTheLastGoodOne)
 // with the widener and both suppression amounts at full.
 TEST (ProcessorAudioPathTest, EveryRateFrom8kTo768kGivesFiniteOutput)
 {
-    for (const auto rate : { 8000.0, 11025.0, 22050.0, 44100.0, 192000.0, 384000.0, 768000.0 })
+    for (const auto rate : {8000.0, 11025.0, 22050.0, 44100.0, 192000.0, 384000.0, 768000.0})
         for (int combination = 0; combination < 8; ++combination)
         {
             SCOPED_TRACE (juce::String (rate) + " combination " + juce::String (combination));
             CorvaneAudioProcessor processor;
-            testing_support::setParameters (processor, { { "width", 1.0f }, { "resonanceAmount", 1.0f }, { "harshnessAmount", 1.0f },
-                                                         { "quality", (float) (combination & 1) }, { "widenerMode", (float) ((combination >> 1) & 1) },
-                                                         { "resonanceDeltaMonitor", (float) ((combination >> 2) & 1) }, { "motionManual", 1.0f },
-                                                         { "motion", 1.0f } });
+            testing_support::setParameters (processor, {{"width", 1.0f}, {"resonanceAmount", 1.0f}, {"harshnessAmount", 1.0f}, {"quality", (float) (combination & 1)}, {"widenerMode", (float) ((combination >> 1) & 1)}, {"resonanceDeltaMonitor", (float) ((combination >> 2) & 1)}, {"motionManual", 1.0f}, {"motion", 1.0f}});
             processor.prepareToPlay (rate, 1024);
             const auto output = processInBlocks (processor, testSignal (2, 3 * 4096), 1024);
             ASSERT_TRUE (testing_support::allFinite (output));
@@ -320,23 +324,20 @@ TEST (ProcessorAudioPathTest, GuardsRecoverWithin250MsFromAHugeBurst)
     juce::AudioBuffer<float> material (2, materialLength);
     for (int i = 0; i < materialLength; ++i)
     {
-        const auto mid = 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * i / rate)
-                         + 0.08 * std::sin (2.0 * juce::MathConstants<double>::pi * 2500.0 * i / rate);
+        const auto mid = 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * i / rate) + 0.08 * std::sin (2.0 * juce::MathConstants<double>::pi * 2500.0 * i / rate);
         const auto side = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate);
         material.setSample (0, i, (float) (mid + side));
         material.setSample (1, i, (float) (mid - side));
     }
 
-    for (const auto mode : { 0.0f, 1.0f })
+    for (const auto mode : {0.0f, 1.0f})
     {
         SCOPED_TRACE (mode);
         // Strict mono safety; no modulation, so that the two instances' delay phases cannot differ.
-        const std::initializer_list<std::pair<const char*, float>> settings {
-            { "width", 1.0f }, { "widenerMode", mode }, { "monoSafetyManual", 1.0f }, { "monoSafety", 1.0f },
-            { "motionManual", 1.0f }, { "motion", 0.0f }
-        };
+        const std::initializer_list<std::pair<const char*, float>> settings{
+            {"width", 1.0f}, {"widenerMode", mode}, {"monoSafetyManual", 1.0f}, {"monoSafety", 1.0f}, {"motionManual", 1.0f}, {"motion", 0.0f}};
         CorvaneAudioProcessor fresh, burst;
-        for (auto* p : { &fresh, &burst })
+        for (auto* p : {&fresh, &burst})
         {
             testing_support::setParameters (*p, settings);
             p->prepareToPlay (rate, 512);

@@ -26,10 +26,14 @@ public:
     void run()
     {
         std::vector<std::thread> workers;
-        workers.emplace_back ([this] { playAudio(); });
-        workers.emplace_back ([this] { automateEveryParameter(); });
-        workers.emplace_back ([this] { saveAndRestoreState(); });
-        workers.emplace_back ([this] { pollMeters(); });
+        workers.emplace_back ([this]
+                              { playAudio(); });
+        workers.emplace_back ([this]
+                              { automateEveryParameter(); });
+        workers.emplace_back ([this]
+                              { saveAndRestoreState(); });
+        workers.emplace_back ([this]
+                              { pollMeters(); });
 
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) runMs;
         while (juce::Time::getMillisecondCounter() < end)
@@ -45,9 +49,9 @@ public:
     }
 
     CorvaneAudioProcessor processor;
-    std::atomic<bool> stop { false };
-    std::atomic<bool> outputFinite { true }, metersFinite { true };
-    std::atomic<int> blocksPlayed { 0 }, automationRounds { 0 }, stateRounds { 0 }, meterPolls { 0 };
+    std::atomic<bool> stop{false};
+    std::atomic<bool> outputFinite{true}, metersFinite{true};
+    std::atomic<int> blocksPlayed{0}, automationRounds{0}, stateRounds{0}, meterPolls{0};
     int editorsOpened = 0;
 
 private:
@@ -56,13 +60,13 @@ private:
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         juce::Random random (7);
-        while (! stop)
+        while (!stop)
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int n = 0; n < blockSize; ++n)
                     buffer.setSample (ch, n, 0.5f * (random.nextFloat() - 0.5f));
             processor.processBlock (buffer, midi);
-            if (! testing_support::allFinite (buffer))
+            if (!testing_support::allFinite (buffer))
                 outputFinite = false;
             ++blocksPlayed;
         }
@@ -72,7 +76,7 @@ private:
     {
         juce::Random random (11);
         const auto parameters = processor.getParameters();
-        while (! stop)
+        while (!stop)
         {
             for (auto* parameter : parameters)
                 parameter->setValueNotifyingHost (random.nextFloat());
@@ -82,7 +86,7 @@ private:
 
     void saveAndRestoreState()
     {
-        while (! stop)
+        while (!stop)
         {
             juce::MemoryBlock saved;
             processor.getStateInformation (saved);
@@ -93,10 +97,10 @@ private:
 
     void pollMeters()
     {
-        while (! stop)
+        while (!stop)
         {
             const auto reduction = (float) processor.isSuppressorActive() + processor.latestReductionDb (0) + processor.latestReductionDb (1);
-            if (! std::isfinite (reduction))
+            if (!std::isfinite (reduction))
                 metersFinite = false;
             ++meterPolls;
         }

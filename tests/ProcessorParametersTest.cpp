@@ -19,16 +19,16 @@ struct ProcessorParametersTest : ::testing::Test
 
 juce::StringArray expectedHostOrder()
 {
-    juce::StringArray ids { "bypass", "width", "widenerMode", "depth", "lowMono", "bodyWidth", "presenceWidth",
-                            "transientProtect", "motion", "monoSafety", "outputTrim", "quality", "resonanceAmount",
-                            "resonanceSensitivity", "resonanceSharpness", "resonanceAttack", "resonanceRelease",
-                            "resonanceMaxReduction", "harshnessAmount", "harshnessSensitivity",
-                            "harshnessMaxReduction", "harshnessLowHz", "harshnessHighHz", "resonanceDeltaMonitor",
-                            "resonanceBypass" };
-    for (const auto* base : { "depth", "lowMono", "bodyWidth", "presenceWidth", "transientProtect", "motion",
-                              "monoSafety", "outputTrim", "resonanceSensitivity", "resonanceSharpness",
-                              "resonanceAttack", "resonanceRelease", "resonanceMaxReduction",
-                              "harshnessSensitivity", "harshnessMaxReduction", "harshnessLowHz", "harshnessHighHz" })
+    juce::StringArray ids{"bypass", "width", "widenerMode", "depth", "lowMono", "bodyWidth", "presenceWidth",
+                          "transientProtect", "motion", "monoSafety", "outputTrim", "quality", "resonanceAmount",
+                          "resonanceSensitivity", "resonanceSharpness", "resonanceAttack", "resonanceRelease",
+                          "resonanceMaxReduction", "harshnessAmount", "harshnessSensitivity",
+                          "harshnessMaxReduction", "harshnessLowHz", "harshnessHighHz", "resonanceDeltaMonitor",
+                          "resonanceBypass"};
+    for (const auto* base : {"depth", "lowMono", "bodyWidth", "presenceWidth", "transientProtect", "motion",
+                             "monoSafety", "outputTrim", "resonanceSensitivity", "resonanceSharpness",
+                             "resonanceAttack", "resonanceRelease", "resonanceMaxReduction",
+                             "harshnessSensitivity", "harshnessMaxReduction", "harshnessLowHz", "harshnessHighHz"})
         ids.add (juce::String (base) + "Manual");
     ids.add ("zeroLatency"); // appended after the first release
     return ids;
@@ -59,7 +59,8 @@ TEST_F (ProcessorParametersTest, HostSeesEveryParameterInTheSavedSessionsOrder)
 TEST_F (ProcessorParametersTest, EveryParameterIsItsTableRow)
 {
     using ParameterTable::Kind;
-    const auto text = [] (std::string_view view) { return juce::String (view.data(), view.size()); };
+    const auto text = [] (std::string_view view)
+    { return juce::String (view.data(), view.size()); };
     ASSERT_EQ (processor.getParameters().size(), ParameterTable::count);
     for (const auto& row : ParameterTable::rows)
     {
@@ -84,10 +85,10 @@ TEST_F (ProcessorParametersTest, EveryParameterIsItsTableRow)
         {
             auto* choiceParameter = dynamic_cast<juce::AudioParameterChoice*> (&p);
             ASSERT_NE (choiceParameter, nullptr);
-            const juce::StringArray expected { text (row.choices[0]), text (row.choices[1]) };
+            const juce::StringArray expected{text (row.choices[0]), text (row.choices[1])};
             EXPECT_EQ (choiceParameter->choices, expected);
         }
-        if (! row.overrideId.empty())
+        if (!row.overrideId.empty())
         {
             const auto* overrideRow = ParameterTable::find (row.overrideId);
             ASSERT_NE (overrideRow, nullptr);
@@ -109,8 +110,8 @@ TEST_F (ProcessorParametersTest, ValueTextsAndIntervalSnapping)
     EXPECT_EQ (parameter ("bypass").getCurrentValueAsText(), "Off");
 
     // Where a host's slider sits at the default: the skewed ranges put the low end first.
-    for (const auto& [id, position] : { std::pair { "lowMono", 0.740f }, std::pair { "harshnessLowHz", 0.424f },
-                                        std::pair { "harshnessHighHz", 1.0f }, std::pair { "outputTrim", 0.75f } })
+    for (const auto& [id, position] : {std::pair{"lowMono", 0.740f}, std::pair{"harshnessLowHz", 0.424f},
+                                       std::pair{"harshnessHighHz", 1.0f}, std::pair{"outputTrim", 0.75f}})
         EXPECT_NEAR (parameter (id).getDefaultValue(), position, 5e-4f) << id; // positions quoted to three decimals
 
     auto setRaw = [this] (const char* id, float value)

@@ -18,15 +18,19 @@ juce::AudioProcessor::BusesLayout layoutOf (const Set& in, const Set& out)
 TEST (ProcessorShellTest, AcceptsOnlyMonoOrStereoInWithStereoOut)
 {
     CorvaneAudioProcessor processor;
-    struct Case { Set in, out; bool accepted; };
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Case cases[] = {
-        { Set::mono(), Set::stereo(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::mono(), Set::mono(), false },
-        { Set::create5point1(), Set::stereo(), false },
-        { Set::stereo(), Set::quadraphonic(), false },
+        {Set::mono(), Set::stereo(), true},
+        {Set::stereo(), Set::stereo(), true},
+        {Set::disabled(), Set::stereo(), false},
+        {Set::stereo(), Set::mono(), false},
+        {Set::mono(), Set::mono(), false},
+        {Set::create5point1(), Set::stereo(), false},
+        {Set::stereo(), Set::quadraphonic(), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ (processor.isBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted)
@@ -56,7 +60,7 @@ TEST (ProcessorShellTest, FixedAnswersToTheHost)
 // With bypass on, a stereo buffer and a mono input on a stereo bus both come back untouched.
 TEST (ProcessorShellTest, BypassReturnsTheBlockBitExact)
 {
-    for (const auto& input : { Set::stereo(), Set::mono() })
+    for (const auto& input : {Set::stereo(), Set::mono()})
     {
         CorvaneAudioProcessor processor;
         ASSERT_TRUE (processor.setBusesLayout (layoutOf (input, Set::stereo())));

@@ -51,10 +51,10 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int start, int end)
 // the output is what a fresh Studio instance makes of the same input (cleared at the new frame size).
 TEST (ProcessorTransitionsTest, QualityChangeRestartsTheSuppressorAtItsNewFrameSize)
 {
-    for (const auto to : { 1.0f, 0.0f })
+    for (const auto to : {1.0f, 0.0f})
     {
         SCOPED_TRACE (to);
-        const Settings common { { "width", 0.0f }, { "resonanceAmount", 0.7f }, { "harshnessAmount", 0.5f } };
+        const Settings common{{"width", 0.0f}, {"resonanceAmount", 0.7f}, {"harshnessAmount", 0.5f}};
         auto switched = preparedProcessor (common);
         switched->setParameterRawValue ("quality", 1.0f - to);
         switched->prepareToPlay (sampleRate, blockSize);
@@ -80,14 +80,19 @@ TEST (ProcessorTransitionsTest, QualityChangeRestartsTheSuppressorAtItsNewFrameS
 // latency; the chain keeps running, so leaving bypass continues exactly as if it had never been on.
 TEST (ProcessorTransitionsTest, BypassWithLatencyIsTheDelayedInputAndResumesSeamlessly)
 {
-    struct Case { float quality; bool monoInput; float width; };
-    for (const auto& c : { Case { 0.0f, false, 0.8f }, Case { 1.0f, false, 0.0f }, Case { 0.0f, true, 0.5f }, Case { 1.0f, true, 1.0f } })
+    struct Case
+    {
+        float quality;
+        bool monoInput;
+        float width;
+    };
+    for (const auto& c : {Case{0.0f, false, 0.8f}, Case{1.0f, false, 0.0f}, Case{0.0f, true, 0.5f}, Case{1.0f, true, 1.0f}})
     {
         SCOPED_TRACE (juce::String (c.quality) + (c.monoInput ? " mono" : " stereo") + " width " + juce::String (c.width));
-        const Settings settings { { "quality", c.quality }, { "width", c.width }, { "resonanceAmount", 0.6f } };
+        const Settings settings{{"quality", c.quality}, {"width", c.width}, {"resonanceAmount", 0.6f}};
         auto reference = preparedProcessor (settings);
         auto bypassed = std::make_unique<CorvaneAudioProcessor>();
-        for (auto* p : { reference.get(), bypassed.get() })
+        for (auto* p : {reference.get(), bypassed.get()})
         {
             if (c.monoInput)
             {
@@ -128,12 +133,12 @@ TEST (ProcessorTransitionsTest, BypassWithLatencyIsTheDelayedInputAndResumesSeam
 // mid-stream plays at once exactly what it plays when it was on (or off) from the start.
 TEST (ProcessorTransitionsTest, DeltaSwitchedMidStreamEqualsDeltaFromTheStart)
 {
-    for (const auto quality : { 0.0f, 1.0f })
-        for (const auto deltaAfter : { 1.0f, 0.0f })
+    for (const auto quality : {0.0f, 1.0f})
+        for (const auto deltaAfter : {1.0f, 0.0f})
         {
             SCOPED_TRACE (juce::String (quality) + " delta " + juce::String (deltaAfter));
             // Width 0: the widener passes the block, so what reaches the output is the monitor itself.
-            const Settings settings { { "quality", quality }, { "width", 0.0f }, { "resonanceAmount", 0.8f }, { "harshnessAmount", 0.8f } };
+            const Settings settings{{"quality", quality}, {"width", 0.0f}, {"resonanceAmount", 0.8f}, {"harshnessAmount", 0.8f}};
             auto fromStart = preparedProcessor (settings);
             fromStart->setParameterRawValue ("resonanceDeltaMonitor", deltaAfter);
             auto switched = preparedProcessor (settings);
@@ -151,16 +156,17 @@ TEST (ProcessorTransitionsTest, DeltaSwitchedMidStreamEqualsDeltaFromTheStart)
 // Property: with constant settings, the block size never changes the output of the whole chain.
 TEST (ProcessorTransitionsTest, SplitBlocksNullAgainstOneBlock)
 {
-    struct Case { float quality, mode, resonance, harshness, delta, width; };
-    const Case cases[] = { { 0, 0, 0.0f, 0.0f, 0, 0.5f }, { 1, 1, 0.0f, 0.0f, 0, 1.0f }, { 0, 1, 0.6f, 0.0f, 0, 0.8f },
-                           { 1, 0, 0.4f, 0.7f, 0, 0.3f }, { 0, 0, 0.9f, 0.9f, 1, 0.6f } };
+    struct Case
+    {
+        float quality, mode, resonance, harshness, delta, width;
+    };
+    const Case cases[] = {{0, 0, 0.0f, 0.0f, 0, 0.5f}, {1, 1, 0.0f, 0.0f, 0, 1.0f}, {0, 1, 0.6f, 0.0f, 0, 0.8f}, {1, 0, 0.4f, 0.7f, 0, 0.3f}, {0, 0, 0.9f, 0.9f, 1, 0.6f}};
     const auto input = testSignal (2, 3 * 4096 + 5, 11);
     for (const auto& c : cases)
     {
-        const Settings settings { { "quality", c.quality }, { "widenerMode", c.mode }, { "resonanceAmount", c.resonance },
-                                  { "harshnessAmount", c.harshness }, { "resonanceDeltaMonitor", c.delta }, { "width", c.width } };
+        const Settings settings{{"quality", c.quality}, {"widenerMode", c.mode}, {"resonanceAmount", c.resonance}, {"harshnessAmount", c.harshness}, {"resonanceDeltaMonitor", c.delta}, {"width", c.width}};
         const auto whole = processInBlocks (*preparedProcessor (settings, input.getNumSamples()), input, input.getNumSamples());
-        for (const auto size : { 1, 37, 512 })
+        for (const auto size : {1, 37, 512})
         {
             SCOPED_TRACE ("quality " + juce::String (c.quality) + " mode " + juce::String (c.mode) + " block " + juce::String (size));
             const auto split = processInBlocks (*preparedProcessor (settings, 512), input, size);
@@ -179,13 +185,13 @@ TEST (ProcessorTransitionsTest, SplitBlocksNullAgainstOneBlock)
 // more than 1 dB (no burst, no inverted or replayed frame).
 TEST (ProcessorTransitionsTest, DiscreteSwitchesCutNoHarderThanTheirClearingAllows)
 {
-    struct Case { const char* id; float from, to; float resonance; };
-    const Case cases[] = { { "quality", 0, 1, 0.6f }, { "quality", 1, 0, 0.6f }, { "widenerMode", 0, 1, 0.6f },
-                           { "widenerMode", 1, 0, 0.0f }, { "resonanceBypass", 0, 1, 0.6f }, { "resonanceBypass", 1, 0, 0.6f },
-                           { "resonanceAmount", 0, 0.6f, 0.0f }, { "resonanceAmount", 0.6f, 0, 0.0f },
-                           { "resonanceDeltaMonitor", 0, 1, 0.6f }, { "resonanceDeltaMonitor", 1, 0, 0.6f },
-                           { "bypass", 0, 1, 0.6f }, { "bypass", 1, 0, 0.6f }, { "bypass", 0, 1, 0.0f },
-                           { "zeroLatency", 0, 1, 0.6f }, { "zeroLatency", 1, 0, 0.6f } };
+    struct Case
+    {
+        const char* id;
+        float from, to;
+        float resonance;
+    };
+    const Case cases[] = {{"quality", 0, 1, 0.6f}, {"quality", 1, 0, 0.6f}, {"widenerMode", 0, 1, 0.6f}, {"widenerMode", 1, 0, 0.0f}, {"resonanceBypass", 0, 1, 0.6f}, {"resonanceBypass", 1, 0, 0.6f}, {"resonanceAmount", 0, 0.6f, 0.0f}, {"resonanceAmount", 0.6f, 0, 0.0f}, {"resonanceDeltaMonitor", 0, 1, 0.6f}, {"resonanceDeltaMonitor", 1, 0, 0.6f}, {"bypass", 0, 1, 0.6f}, {"bypass", 1, 0, 0.6f}, {"bypass", 0, 1, 0.0f}, {"zeroLatency", 0, 1, 0.6f}, {"zeroLatency", 1, 0, 0.6f}};
     // A low, steady tone: its own largest step is tiny next to any of the bounds.
     juce::AudioBuffer<float> input (2, length);
     for (int ch = 0; ch < 2; ++ch)
@@ -197,7 +203,7 @@ TEST (ProcessorTransitionsTest, DiscreteSwitchesCutNoHarderThanTheirClearingAllo
         SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.from) + " -> " + juce::String (c.to) + " resonance " + juce::String (c.resonance));
         const auto withValue = [&c] (float value)
         {
-            auto processor = preparedProcessor ({ { "width", 0.8f }, { "resonanceAmount", c.resonance } });
+            auto processor = preparedProcessor ({{"width", 0.8f}, {"resonanceAmount", c.resonance}});
             processor->setParameterRawValue (c.id, value);
             processor->prepareToPlay (sampleRate, blockSize);
             return processor;

@@ -18,7 +18,9 @@ std::ostream& operator<< (std::ostream& stream, const ThresholdCase& c)
     return stream << "sensitivity " << c.sensitivity << ", sharpness " << c.sharpness << ", peak " << c.peakAboveNeighboursDb << " dB";
 }
 
-struct ResonanceThresholdTest : ::testing::TestWithParam<ThresholdCase> {};
+struct ResonanceThresholdTest : ::testing::TestWithParam<ThresholdCase>
+{
+};
 
 // Property: a bin is attenuated in proportion to how far it stands above the threshold, up to
 // maxReductionDb at threshold + range; every other bin keeps its exact value.
@@ -39,20 +41,20 @@ TEST_P (ResonanceThresholdTest, PeakIsAttenuatedByItsHeightAboveTheThreshold)
 }
 
 // Threshold 18 - 13 · sensitivity dB, full detection a range of 9 - 6 · sharpness dB above it.
-INSTANTIATE_TEST_SUITE_P (Cases, ResonanceThresholdTest, ::testing::Values (
-    ThresholdCase { 0.5f, 0.5f, 11.0f, 0.0f }, ThresholdCase { 0.5f, 0.5f, 14.5f, 8.0f },
-    ThresholdCase { 0.5f, 0.5f, 17.5f, 16.0f }, ThresholdCase { 0.5f, 0.5f, 30.0f, 16.0f },
-    ThresholdCase { 1.0f, 1.0f, 4.5f, 0.0f }, ThresholdCase { 1.0f, 1.0f, 6.5f, 8.0f }, ThresholdCase { 1.0f, 1.0f, 8.0f, 16.0f },
-    ThresholdCase { 0.0f, 0.0f, 17.5f, 0.0f }, ThresholdCase { 0.0f, 0.0f, 22.5f, 8.0f }, ThresholdCase { 0.0f, 0.0f, 27.0f, 16.0f },
-    ThresholdCase { 1.0f, 2.0f, 6.5f, 8.0f })); // sharpness beyond 1 acts as 1 rather than turning the range negative
+INSTANTIATE_TEST_SUITE_P (Cases, ResonanceThresholdTest, ::testing::Values (ThresholdCase{0.5f, 0.5f, 11.0f, 0.0f}, ThresholdCase{0.5f, 0.5f, 14.5f, 8.0f}, ThresholdCase{0.5f, 0.5f, 17.5f, 16.0f}, ThresholdCase{0.5f, 0.5f, 30.0f, 16.0f}, ThresholdCase{1.0f, 1.0f, 4.5f, 0.0f}, ThresholdCase{1.0f, 1.0f, 6.5f, 8.0f}, ThresholdCase{1.0f, 1.0f, 8.0f, 16.0f}, ThresholdCase{0.0f, 0.0f, 17.5f, 0.0f}, ThresholdCase{0.0f, 0.0f, 22.5f, 8.0f}, ThresholdCase{0.0f, 0.0f, 27.0f, 16.0f}, ThresholdCase{1.0f, 2.0f, 6.5f, 8.0f})); // sharpness beyond 1 acts as 1 rather than turning the range negative
 
 // Property: neighbours within ±h bins mask a peak, those further away do not; h shrinks with sharpness.
 TEST (ResonanceNeighbourhood, OnlyBinsWithinTheHalfWidthMaskAPeak)
 {
-    struct Case { int order; float sharpness; int halfWidth; };
-    for (const auto c : { Case { liveOrder, 0.0f, 12 }, Case { liveOrder, 0.5f, 9 }, Case { liveOrder, 1.0f, 6 }, Case { 11, 0.5f, 17 } })
+    struct Case
     {
-        for (const auto distance : { c.halfWidth, c.halfWidth + 1 })
+        int order;
+        float sharpness;
+        int halfWidth;
+    };
+    for (const auto c : {Case{liveOrder, 0.0f, 12}, Case{liveOrder, 0.5f, 9}, Case{liveOrder, 1.0f, 6}, Case{11, 0.5f, 17}})
+    {
+        for (const auto distance : {c.halfWidth, c.halfWidth + 1})
         {
             PreparedSuppressor fixture (resonanceOnly (0.5f, c.sharpness), c.order, 1 << (c.order - 2));
             auto input = flatSpectrum (fixture.suppressor.getNumBins());
@@ -91,8 +93,11 @@ TEST (ResonanceNeighbourhood, LowerNeighboursCountAtTheirAttenuatedLevel)
 // after one release time 1/e of it is left.
 TEST (ResonanceTiming, AttackAndReleaseFollowTheirTimeConstants)
 {
-    struct Case { float amount, maxReductionDb; };
-    for (const auto c : { Case { 1.0f, 16.0f }, Case { 0.5f, 12.0f } })
+    struct Case
+    {
+        float amount, maxReductionDb;
+    };
+    for (const auto c : {Case{1.0f, 16.0f}, Case{0.5f, 12.0f}})
     {
         auto settings = resonanceOnly (0.5f, 0.5f);
         settings.amount = c.amount;

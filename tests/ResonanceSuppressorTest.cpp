@@ -23,7 +23,8 @@ struct PlainFrameModel
         : s (settings), n (fftSize / 2 + 1), binHz ((float) (sampleRate / fftSize)), detection ((size_t) n)
     {
         const auto hopMs = hopSize * 1000.0 / sampleRate;
-        const auto coeff = [hopMs] (double ms) { return (float) std::exp (-hopMs / ms); };
+        const auto coeff = [hopMs] (double ms)
+        { return (float) std::exp (-hopMs / ms); };
         attack = coeff (std::max ((double) s.attackMs, 1.0));
         release = coeff (std::max ((double) s.releaseMs, 1.0));
         bandSmooth = coeff (250.0);
@@ -33,12 +34,18 @@ struct PlainFrameModel
 
     static float weight (float f)
     {
-        const auto smoothstep = [] (float t) { t = juce::jlimit (0.0f, 1.0f, t); return t * t * (3.0f - 2.0f * t); };
-        if (f < 700.0f) return 0.7f;
-        if (f < 2400.0f) return 0.7f + 1.3f * smoothstep ((f - 700.0f) / 1700.0f);
-        if (f <= 3600.0f) return 2.0f;
-        if (f < 8000.0f) return 2.0f - 1.2f * smoothstep ((f - 3600.0f) / 4400.0f);
-        if (f < 16000.0f) return 0.8f + 1.4000001f * smoothstep ((f - 8000.0f) / 8000.0f);
+        const auto smoothstep = [] (float t)
+        { t = juce::jlimit (0.0f, 1.0f, t); return t * t * (3.0f - 2.0f * t); };
+        if (f < 700.0f)
+            return 0.7f;
+        if (f < 2400.0f)
+            return 0.7f + 1.3f * smoothstep ((f - 700.0f) / 1700.0f);
+        if (f <= 3600.0f)
+            return 2.0f;
+        if (f < 8000.0f)
+            return 2.0f - 1.2f * smoothstep ((f - 3600.0f) / 4400.0f);
+        if (f < 16000.0f)
+            return 0.8f + 1.4000001f * smoothstep ((f - 8000.0f) / 8000.0f);
         return 2.2f;
     }
 
@@ -49,7 +56,7 @@ struct PlainFrameModel
         const auto B = std::max (std::min (0.3f * std::max ((float) (sampleRate / 2.0) - high, 0.0f), 0.2f * high), 1.0f);
         const auto thr = 18.0f - 13.0f * s.sensitivity, rng = 9.0f - 6.0f * s.sharpness;
         const auto h = juce::jlimit (2, 48, (int) std::round ((550.0f - 290.0f * s.sharpness) / binHz));
-        std::array<double, 6> bandPower {}, bandWeight {};
+        std::array<double, 6> bandPower{}, bandWeight{};
         double refPower = 0.0, refWeight = 0.0;
 
         for (int i = 1; i <= n - 2; ++i)
@@ -58,7 +65,11 @@ struct PlainFrameModel
             for (int j = std::max (i - h, 1); j <= std::min (i + h, n - 2); ++j)
             {
                 const auto v = j == i ? 0.0f : std::hypot (x[j].real(), x[j].imag());
-                if (v > top[2]) { top[2] = v; std::sort (top, top + 3, std::greater<float>()); }
+                if (v > top[2])
+                {
+                    top[2] = v;
+                    std::sort (top, top + 3, std::greater<float>());
+                }
             }
             const auto a = std::hypot (x[i].real(), x[i].imag());
             const auto ratioDb = 20.0f * std::log10 ((a + 1e-9f) / ((top[0] + top[1] + top[2]) / 3.0f + 1e-9f));
@@ -71,8 +82,16 @@ struct PlainFrameModel
             const auto P = juce::jlimit (0, 5, (int) (std::log (juce::jlimit (low, high, f) / low) / std::log (high / low) * 6.0f));
             const auto M = std::min (juce::jlimit (0.0f, 1.0f, (f - (low - C)) / (2.0f * C)), juce::jlimit (0.0f, 1.0f, ((high + B) - f) / (2.0f * B)));
             const auto q = (double) a * a;
-            if (M > 0.0f) { bandPower[(size_t) P] += q * M; bandWeight[(size_t) P] += M; }
-            if (M < 1.0f && f >= 0.75f * low) { refPower += q * (1.0f - M); refWeight += 1.0f - M; }
+            if (M > 0.0f)
+            {
+                bandPower[(size_t) P] += q * M;
+                bandWeight[(size_t) P] += M;
+            }
+            if (M < 1.0f && f >= 0.75f * low)
+            {
+                refPower += q * (1.0f - M);
+                refWeight += 1.0f - M;
+            }
             const auto H = M > 0.0f ? M * bandReductionDb[(size_t) P] * weight (f) : 0.0f;
             const auto L = std::max (s.maxReductionDb * (s.amount * K), H);
             x[i] *= L < 100.0f ? std::pow (10.0f, -0.05f * L) : 0.0f;
@@ -96,7 +115,7 @@ struct PlainFrameModel
     float binHz;
     float attack, release, bandSmooth, harshAttack, harshRelease;
     std::vector<float> detection;
-    std::array<float, 6> bandEnergy {}, bandDetection {}, bandReductionDb {};
+    std::array<float, 6> bandEnergy{}, bandDetection{}, bandReductionDb{};
     float referenceEnergy = 0.0f;
 };
 } // namespace
@@ -105,7 +124,7 @@ struct PlainFrameModel
 // after frame, on full-scale frames of noise with resonances at the most sensitive settings.
 TEST (ResonanceSuppressorFrames, GainsMatchThePlainFormulas)
 {
-    for (const auto order : { 10, 11 })
+    for (const auto order : {10, 11})
     {
         auto settings = harshnessOnly (700.0f, 20000.0f, 1.0f);
         settings.amount = 1.0f;
@@ -140,8 +159,10 @@ TEST (ResonanceSuppressorFrames, GainsMatchThePlainFormulas)
                 const auto scale = std::max (std::abs (input[i]), 1.0e-20f);
                 ASSERT_NEAR (std::abs (fast[i]) / scale, std::abs (plain[i]) / scale, 1.0e-6f) << "order " << order << ", frame " << f << ", bin " << i;
             }
-            resonanceCuts += std::count_if (model.detection.begin(), model.detection.end(), [] (float d) { return d > 0.1f; });
-            harshnessCuts += std::count_if (model.bandReductionDb.begin(), model.bandReductionDb.end(), [] (float db) { return db > 0.1f; });
+            resonanceCuts += std::count_if (model.detection.begin(), model.detection.end(), [] (float d)
+                                            { return d > 0.1f; });
+            harshnessCuts += std::count_if (model.bandReductionDb.begin(), model.bandReductionDb.end(), [] (float db)
+                                            { return db > 0.1f; });
         }
         EXPECT_GT (resonanceCuts, 100) << "order " << order; // both detectors were at work
         EXPECT_GT (harshnessCuts, 10) << "order " << order;
@@ -277,7 +298,7 @@ TEST (ResonanceSuppressorAudio, SineAboveNoiseIsPulledDownAndLetGo)
 // Property: the reported latency is the measured delay when nothing stands out.
 TEST (ResonanceSuppressorAudio, LatencyMatchesMeasuredDelay)
 {
-    for (const auto order : { 10, 11 })
+    for (const auto order : {10, 11})
     {
         auto settings = resonanceOnly (0.0f, 0.0f); // 18 dB threshold: white noise never gets there
         settings.harshnessAmount = 1.0f;
@@ -304,7 +325,7 @@ TEST (ResonanceSuppressorAudio, LatencyMatchesMeasuredDelay)
 // Property: with both amounts at 0 or below the buffer is not touched, not even delayed.
 TEST (ResonanceSuppressorAudio, ZeroAmountsLeaveTheBufferUntouched)
 {
-    for (const auto amount : { 0.0f, -1.0f })
+    for (const auto amount : {0.0f, -1.0f})
     {
         auto settings = resonanceOnly (1.0f, 1.0f);
         settings.amount = settings.harshnessAmount = amount;
@@ -374,7 +395,7 @@ TEST (ResonanceSuppressorAudio, ProcessAllocatesNothing)
 // Property: loud, silent and denormal-range input all give finite output.
 TEST (ResonanceSuppressorAudio, AbusiveInputGivesFiniteOutput)
 {
-    for (const auto gain : { 1.0e8f, 0.0f, 1.0e-40f })
+    for (const auto gain : {1.0e8f, 0.0f, 1.0e-40f})
     {
         auto settings = harshnessOnly (700.0f, 20000.0f, 1.0f);
         settings.amount = 1.0f;

@@ -99,7 +99,7 @@ TEST_P (STFTProcessorTest, BlockSizeDoesNotChangeOutput)
     const auto whole = runInBlocks (GetParam(), input, (int) input.size());
     const auto hop = GetParam().hopSize;
 
-    for (const auto blockSize : { 1, 7, hop - 1, hop, hop + 1, 1000 })
+    for (const auto blockSize : {1, 7, hop - 1, hop, hop + 1, 1000})
     {
         if (blockSize < 1)
             continue;
@@ -134,7 +134,7 @@ TEST_P (STFTProcessorTest, RemovedBinsLeaveTheOutput)
     const STFTProcessor::FrameCallback lowPass = [&] (std::complex<float>* bins, int numBins)
     {
         binsSeen = numBins;
-        std::fill (bins + cutBin, bins + numBins, std::complex<float> {});
+        std::fill (bins + cutBin, bins + numBins, std::complex<float>{});
     };
 
     // Sines centred on a bin: one far above the cut, one far below it. Outputs from 2 · fftSize on
@@ -160,7 +160,8 @@ TEST_P (STFTProcessorTest, ProcessAllocatesNothing)
     stft.prepare (GetParam().fftOrder, GetParam().hopSize);
     auto samples = whiteNoise (4 * fftSize(), 4);
     int frames = 0;
-    const STFTProcessor::FrameCallback countFrames = [&frames] (std::complex<float>*, int) { ++frames; };
+    const STFTProcessor::FrameCallback countFrames = [&frames] (std::complex<float>*, int)
+    { ++frames; };
 
     testing_support::ScopedAllocationCount allocations;
     stft.process (samples.data(), samples.data(), (int) samples.size(), countFrames);
@@ -171,11 +172,10 @@ TEST_P (STFTProcessorTest, ProcessAllocatesNothing)
     EXPECT_EQ (frames, 2 * 4 * fftSize() / GetParam().hopSize);
 }
 
-INSTANTIATE_TEST_SUITE_P (Settings, STFTProcessorTest, ::testing::Values (
-    Case { 10, 256 }, // live quality
-    Case { 11, 512 }, // studio quality
-    Case { 8, 128 },  // 50 % overlap
-    Case { 9, 64 }));  // 87.5 % overlap
+INSTANTIATE_TEST_SUITE_P (Settings, STFTProcessorTest, ::testing::Values (Case{10, 256}, // live quality
+                                                                          Case{11, 512}, // studio quality
+                                                                          Case{8, 128},  // 50 % overlap
+                                                                          Case{9, 64})); // 87.5 % overlap
 
 // Property: the first frame runs on the hop-th sample after prepare, and a block shorter than a
 // hop still returns all its samples from the FIFO.
@@ -184,13 +184,15 @@ TEST (STFTProcessorTiming, FirstFrameRunsOnTheHopthSample)
     STFTProcessor stft;
     stft.prepare (10, 256);
     int frames = 0;
-    const STFTProcessor::FrameCallback countFrames = [&frames] (std::complex<float>*, int) { ++frames; };
+    const STFTProcessor::FrameCallback countFrames = [&frames] (std::complex<float>*, int)
+    { ++frames; };
     const auto input = whiteNoise (256, 5);
     std::vector<float> output (256, -7.0f);
 
     stft.process (input.data(), output.data(), 100, countFrames);
     EXPECT_EQ (frames, 0);
-    EXPECT_TRUE (std::all_of (output.begin(), output.begin() + 100, [] (float s) { return s == 0.0f; }));
+    EXPECT_TRUE (std::all_of (output.begin(), output.begin() + 100, [] (float s)
+                              { return s == 0.0f; }));
     EXPECT_EQ (output[100], -7.0f); // nothing written past the block
 
     stft.process (input.data() + 100, output.data() + 100, 155, countFrames);
@@ -202,9 +204,11 @@ TEST (STFTProcessorTiming, FirstFrameRunsOnTheHopthSample)
 // Property: hops the overlap-add cannot normalise, and out-of-range hops, still give finite output.
 TEST (STFTProcessorTiming, UnusualHopsGiveFiniteOutput)
 {
-    for (const auto hop : { 256, 200, 0, -5, 100000 })
+    for (const auto hop : {256, 200, 0, -5, 100000})
     {
-        const auto output = runInBlocks ({ 8, hop }, whiteNoise (4096, 6), 64);
-        EXPECT_TRUE (std::all_of (output.begin(), output.end(), [] (float s) { return std::isfinite (s); })) << "hop " << hop;
+        const auto output = runInBlocks ({8, hop}, whiteNoise (4096, 6), 64);
+        EXPECT_TRUE (std::all_of (output.begin(), output.end(), [] (float s)
+                                  { return std::isfinite (s); }))
+            << "hop " << hop;
     }
 }

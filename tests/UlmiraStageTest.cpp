@@ -26,8 +26,7 @@ Point expectedWingPoint (Point p, Point pivot, float sx, float degrees, const ju
 juce::MouseEvent mouseAt (Stage& stage, int x, int clicks)
 {
     const juce::Point<float> position ((float) x, 10.0f);
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &stage, &stage, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), clicks, false };
+    return {juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &stage, &stage, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), clicks, false};
 }
 
 struct StageFixture : ::testing::Test
@@ -49,7 +48,7 @@ struct StageFixture : ::testing::Test
 // whatever the stage's shape.
 TEST (UlmiraStageTest, FitCentresTheDesignAndFillsNinetyPercent)
 {
-    for (const auto& [w, h] : { std::pair { 651.0f, 291.0f }, std::pair { 400.0f, 400.0f }, std::pair { 960.0f, 200.0f } })
+    for (const auto& [w, h] : {std::pair{651.0f, 291.0f}, std::pair{400.0f, 400.0f}, std::pair{960.0f, 200.0f}})
     {
         const auto frame = Stage::frameFor (w, h, 0.5f);
         const auto box = juce::Rectangle<float> (0.0f, 0.0f, 800.0f, 360.0f).transformedBy (frame.fit);
@@ -62,17 +61,20 @@ TEST (UlmiraStageTest, FitCentresTheDesignAndFillsNinetyPercent)
 // Property: at each width the wings squeeze, turn and open as designed, and mirror each other.
 TEST (UlmiraStageTest, WingTransformsFollowTheWidth)
 {
-    struct Case { float width, openness, scale, degrees; };
-    for (const auto& c : { Case { 0.0f, 0.18f, 0.22f, -13.0f }, Case { 0.5f, 0.59f, 0.635f, -5.0f },
-                           Case { 1.0f, 1.0f, 1.05f, 3.0f } })
+    struct Case
+    {
+        float width, openness, scale, degrees;
+    };
+    for (const auto& c : {Case{0.0f, 0.18f, 0.22f, -13.0f}, Case{0.5f, 0.59f, 0.635f, -5.0f},
+                          Case{1.0f, 1.0f, 1.05f, 3.0f}})
     {
         const auto frame = Stage::frameFor (651.0f, 291.0f, c.width);
         EXPECT_NEAR (frame.openness, c.openness, 1e-6f) << "width " << c.width;
 
-        for (const auto p : { Point (73, 215), Point (218, 37), Point (394, 185), Point (157, 297) })
+        for (const auto p : {Point (73, 215), Point (218, 37), Point (394, 185), Point (157, 297)})
         {
             const auto left = p.transformedBy (frame.leftWing);
-            const auto expected = expectedWingPoint (p, { 394, 185 }, c.scale, c.degrees, frame.fit);
+            const auto expected = expectedWingPoint (p, {394, 185}, c.scale, c.degrees, frame.fit);
             EXPECT_NEAR (left.x, expected.x, 1e-3f) << "width " << c.width << " point " << p.toString(); // float vs double
             EXPECT_NEAR (left.y, expected.y, 1e-3f) << "width " << c.width << " point " << p.toString();
 
@@ -85,11 +87,16 @@ TEST (UlmiraStageTest, WingTransformsFollowTheWidth)
 
 TEST (UlmiraStageTest, MouseXMapsLinearlyBetweenTheMargins)
 {
-    struct Case { int x; float stageWidth; double value; };
-    for (const auto& c : { Case { -20, 100.0f, 0.0 }, Case { 0, 100.0f, 0.0 }, Case { 8, 100.0f, 0.0 },
-                           Case { 29, 100.0f, 0.25 }, Case { 50, 100.0f, 0.5 }, Case { 92, 100.0f, 1.0 },
-                           Case { 150, 100.0f, 1.0 }, Case { 52, 651.0f, 0.0 }, Case { 599, 651.0f, 1.0 },
-                           Case { 5, 0.0f, 1.0 }, Case { 0, 0.0f, 0.0 } })
+    struct Case
+    {
+        int x;
+        float stageWidth;
+        double value;
+    };
+    for (const auto& c : {Case{-20, 100.0f, 0.0}, Case{0, 100.0f, 0.0}, Case{8, 100.0f, 0.0},
+                          Case{29, 100.0f, 0.25}, Case{50, 100.0f, 0.5}, Case{92, 100.0f, 1.0},
+                          Case{150, 100.0f, 1.0}, Case{52, 651.0f, 0.0}, Case{599, 651.0f, 1.0},
+                          Case{5, 0.0f, 1.0}, Case{0, 0.0f, 0.0}})
         EXPECT_NEAR (Stage::widthForMouseX (c.x, c.stageWidth), c.value, 1e-6) << c.x << " in " << c.stageWidth;
 }
 
@@ -102,7 +109,8 @@ TEST (UlmiraStageTest, ClicksDragsAndDoubleClicksSetTheSlider)
     juce::Slider slider;
     slider.setRange (0.0, 1.0, 0.001);
     int changes = 0;
-    slider.onValueChange = [&changes] { ++changes; };
+    slider.onValueChange = [&changes]
+    { ++changes; };
     stage.widthSlider = &slider;
 
     stage.mouseDown (mouseAt (stage, 29, 1));
@@ -172,9 +180,13 @@ TEST (UlmiraStageTest, EveryEmblemInteractionIsOneHostGesture)
 
 TEST (UlmiraStageTest, ActivityTargetIsTheDeeperChannelOverEighteenDecibels)
 {
-    struct Case { bool active; float left, right, target; };
-    for (const auto& c : { Case { true, 9.0f, 3.0f, 0.5f }, Case { true, 0.0f, 18.0f, 1.0f }, Case { true, 36.0f, 0.0f, 1.0f },
-                           Case { true, -6.0f, -1.0f, 0.0f }, Case { false, 18.0f, 18.0f, 0.0f } })
+    struct Case
+    {
+        bool active;
+        float left, right, target;
+    };
+    for (const auto& c : {Case{true, 9.0f, 3.0f, 0.5f}, Case{true, 0.0f, 18.0f, 1.0f}, Case{true, 36.0f, 0.0f, 1.0f},
+                          Case{true, -6.0f, -1.0f, 0.0f}, Case{false, 18.0f, 18.0f, 0.0f}})
         EXPECT_FLOAT_EQ (Stage::activityTarget (c.active, c.left, c.right), c.target)
             << c.active << ' ' << c.left << ' ' << c.right;
 }
@@ -209,8 +221,12 @@ TEST_F (StageFixture, NoSparksOnceActivityHasDecayed)
 
 TEST (UlmiraStageTest, SparksTakeTheirColourFromTheirAmount)
 {
-    struct Case { float resonance, harshness; bool harshnessSparks, resonanceSparks; };
-    for (const auto& c : { Case { 0.0f, 0.5f, true, false }, Case { 0.5f, 0.0f, false, true }, Case { 0.5f, 0.5f, true, true } })
+    struct Case
+    {
+        float resonance, harshness;
+        bool harshnessSparks, resonanceSparks;
+    };
+    for (const auto& c : {Case{0.0f, 0.5f, true, false}, Case{0.5f, 0.0f, false, true}, Case{0.5f, 0.5f, true, true}})
     {
         Stage stage;
         stage.setRandomSeed (99);
@@ -244,7 +260,7 @@ TEST_F (StageFixture, SparkLivesNineTicksAndIsBornNearAnAnchorOfItsWing)
     EXPECT_TRUE (nearAnchor) << spark.position.toString();
 
     int paints = 1;
-    while (! stage.getSparks().empty())
+    while (!stage.getSparks().empty())
     {
         stage.advance (0.0f, 0.0f, 0.0f);
         for (const auto& s : stage.getSparks())
@@ -329,9 +345,14 @@ TEST (UlmiraStageTest, TraceAlphaFollowsTheMode)
     traceOnly.trace.startNewSubPath (10.0f, 10.5f);
     traceOnly.trace.lineTo (90.0f, 10.5f);
 
-    struct Case { bool adaptive; float openness; int alpha; };
-    for (const auto& c : { Case { false, 0.18f, 26 }, Case { false, 1.0f, 26 }, Case { true, 0.18f, 24 },
-                           Case { true, 1.0f, 133 }, Case { false, 0.005f, 0 } })
+    struct Case
+    {
+        bool adaptive;
+        float openness;
+        int alpha;
+    };
+    for (const auto& c : {Case{false, 0.18f, 26}, Case{false, 1.0f, 26}, Case{true, 0.18f, 24},
+                          Case{true, 1.0f, 133}, Case{false, 0.005f, 0}})
     {
         Stage stage;
         stage.adaptiveMode = c.adaptive;

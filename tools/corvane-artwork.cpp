@@ -17,8 +17,8 @@ using juce::Path;
 using juce::Point;
 using Area = juce::Rectangle<float>;
 
-const Colour cyan { 0xff42d6ff };
-const Colour violet { 0xff8a43ff };
+const Colour cyan{0xff42d6ff};
+const Colour violet{0xff8a43ff};
 
 Path circle (Point<float> centre, float radius)
 {
@@ -83,7 +83,7 @@ void cornerBrackets (juce::Graphics& g, Area area, Colour accent)
     constexpr float inset = 7.0f, arm = 20.0f;
     const auto r = area.reduced (inset);
     Path brackets;
-    for (const auto corner : { r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight() })
+    for (const auto corner : {r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight()})
     {
         const auto dx = corner.x < r.getCentreX() ? arm : -arm;
         const auto dy = corner.y < r.getCentreY() ? arm : -arm;
@@ -158,7 +158,7 @@ void ventSlots (juce::Graphics& g, float centreX, float top)
     const auto firstX = centreX - 0.5f * pitch * (float) (count - 1);
     for (int i = 0; i < count; ++i)
     {
-        const auto slot = Area (slotWidth, slotHeight).withCentre ({ firstX + pitch * (float) i, top + 0.5f * slotHeight });
+        const auto slot = Area (slotWidth, slotHeight).withCentre ({firstX + pitch * (float) i, top + 0.5f * slotHeight});
         const auto shape = roundedRectangle (slot, 2.5f);
         g.setColour (Colour (0xff020203));
         g.fillPath (shape);
@@ -186,7 +186,7 @@ juce::Image makeBackground()
     g.fillRect (Area (960.0f, 696.0f));
 
     const Area header (0.0f, 0.0f, 960.0f, 78.0f), footer (0.0f, 616.0f, 960.0f, 80.0f);
-    for (const auto& band : { header, footer })
+    for (const auto& band : {header, footer})
     {
         fillVerticalShade (g, roundedRectangle (band, 0.0f), band, juce::Colours::white.withAlpha (0.05f), 0.5,
                            juce::Colours::white.withAlpha (0.015f), juce::Colours::black.withAlpha (0.12f));
@@ -196,23 +196,23 @@ juce::Image makeBackground()
     groove (g, 615.5f, 0.0f, 960.0f);
     neonRule (g, 617.0f, 300.0f, 660.0f, violet, 0.35f);
 
-    fillRadialGlow (g, { 341.0f, 318.0f }, 300.0f, violet.withAlpha (0.10f));
-    recessedPanel (g, { 16.0f, 83.0f, 651.0f, 521.0f }, violet);
-    fillRadialGlow (g, { 341.0f, 318.0f }, 220.0f, violet.withAlpha (0.07f)); // the emblem's own halo
-    recessedPanel (g, { 679.0f, 83.0f, 265.0f, 529.0f }, cyan);
+    fillRadialGlow (g, {341.0f, 318.0f}, 300.0f, violet.withAlpha (0.10f));
+    recessedPanel (g, {16.0f, 83.0f, 651.0f, 521.0f}, violet);
+    fillRadialGlow (g, {341.0f, 318.0f}, 220.0f, violet.withAlpha (0.07f)); // the emblem's own halo
+    recessedPanel (g, {679.0f, 83.0f, 265.0f, 529.0f}, cyan);
     groove (g, 174.0f, 695.0f, 928.0f);
     groove (g, 477.0f, 695.0f, 928.0f);
     groove (g, 553.0f, 60.0f, 622.0f);
 
     // A shallow well that seats the output knob.
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillPath (circle ({ 811.0f, 544.0f }, 44.0f));
-    strokeBevel (g, circle ({ 811.0f, 544.0f }, 44.0f), Area (88.0f, 88.0f).withCentre ({ 811.0f, 544.0f }), 0.8f, 0.0f, 0.0f);
+    g.fillPath (circle ({811.0f, 544.0f}, 44.0f));
+    strokeBevel (g, circle ({811.0f, 544.0f}, 44.0f), Area (88.0f, 88.0f).withCentre ({811.0f, 544.0f}), 0.8f, 0.0f, 0.0f);
     g.setColour (juce::Colours::white.withAlpha (0.05f));
-    g.strokePath (circle ({ 811.0f, 544.5f }, 44.0f), juce::PathStrokeType (0.6f));
+    g.strokePath (circle ({811.0f, 544.5f}, 44.0f), juce::PathStrokeType (0.6f));
 
     ventSlots (g, 480.0f, 643.0f);
-    for (const auto corner : { Point<float> (22.0f, 22.0f), { 938.0f, 22.0f }, { 22.0f, 674.0f }, { 938.0f, 674.0f } })
+    for (const auto corner : {Point<float> (22.0f, 22.0f), {938.0f, 22.0f}, {22.0f, 674.0f}, {938.0f, 674.0f}})
         screw (g, corner, random);
     return image;
 }
@@ -247,8 +247,7 @@ juce::Image makeLogo()
 
     Path body;
     body.startNewSubPath (400.0f, 118.0f);
-    for (const auto p : { Point<float> (385.0f, 148.0f), { 390.0f, 285.0f }, { 400.0f, 312.0f }, { 410.0f, 285.0f },
-                          { 415.0f, 148.0f } })
+    for (const auto p : {Point<float> (385.0f, 148.0f), {390.0f, 285.0f}, {400.0f, 312.0f}, {410.0f, 285.0f}, {415.0f, 148.0f}})
         body.lineTo (p);
     body.closeSubPath();
     body.addEllipse (393.0f, 98.0f, 14.0f, 14.0f);
@@ -266,7 +265,7 @@ juce::Image makeLogo()
         // Veins as a soft grey, not cut out: at header size a cut would break up into speckle.
         g.setColour (Colour (0xff8e97a8));
         const juce::PathStrokeType vein (7.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
-        for (const auto& [wing, place] : { std::pair (&left, leftPlace), std::pair (&right, rightPlace) })
+        for (const auto& [wing, place] : {std::pair (&left, leftPlace), std::pair (&right, rightPlace)})
             g.strokePath (wing->veins, vein, place);
     }
 
@@ -294,9 +293,9 @@ juce::Image makeKnob()
         const Point<float> inner (centre.x + 282.0f * std::sin (a), centre.y - 282.0f * std::cos (a));
         const Point<float> outer (centre.x + 314.0f * std::sin (a), centre.y - 314.0f * std::cos (a));
         g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.drawLine ({ inner, outer }, 6.0f);
+        g.drawLine ({inner, outer}, 6.0f);
         g.setColour (juce::Colours::white.withAlpha (0.05f));
-        g.drawLine ({ inner.translated (4.0f, 0.0f), outer.translated (4.0f, 0.0f) }, 2.0f);
+        g.drawLine ({inner.translated (4.0f, 0.0f), outer.translated (4.0f, 0.0f)}, 2.0f);
     }
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.strokePath (circle (centre, 313.0f), juce::PathStrokeType (3.0f));
@@ -340,7 +339,7 @@ juce::Image makeChromePlate (int width, bool lit, juce::int64 seed)
     if (lit)
         strokeNeon (g, face, cyan.withAlpha (0.6f), 3.0f, 60.0f);
     else
-        juce::DropShadow (juce::Colours::black.withAlpha (0.8f), 30, { 0, 8 }).drawForPath (g, face);
+        juce::DropShadow (juce::Colours::black.withAlpha (0.8f), 30, {0, 8}).drawForPath (g, face);
 
     drawClipped (g, brushedMetal (520, 130, Colour (lit ? 0xff1b2029 : 0xff1c1f26), 0.28f, random), face,
                  AffineTransform::translation (faceArea.getPosition()));
@@ -366,12 +365,17 @@ juce::Image makeSliderThumb()
     juce::Image thumb (juce::Image::ARGB, 599, 603, true);
     juce::Graphics g (thumb);
     const Area outerArea (3.0f, 3.0f, 593.0f, 597.0f);
-    const auto outer = [&] { Path p; p.addEllipse (outerArea); return p; }();
+    const auto outer = [&]
+    { Path p; p.addEllipse (outerArea); return p; }();
     const auto innerArea = outerArea.reduced (40.0f);
-    const auto inner = [&] { Path p; p.addEllipse (innerArea); return p; }();
+    const auto inner = [&]
+    { Path p; p.addEllipse (innerArea); return p; }();
 
     fillVerticalShade (g, outer, outerArea, Colour (0xff23262d), 0.5, Colour (0xff0b0c0f), Colour (0xff040506));
-    strokeBevel (g, [&] { Path p; p.addEllipse (outerArea.reduced (3.0f)); return p; }(), outerArea, 5.0f, 0.22f, 0.5f);
+    strokeBevel (
+        g, [&]
+        { Path p; p.addEllipse (outerArea.reduced (3.0f)); return p; }(),
+        outerArea, 5.0f, 0.22f, 0.5f);
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.fillPath (inner, AffineTransform::translation (0.0f, 7.0f)); // the disc stands proud of the rim
     drawClipped (g, spunMetal (599, 603, Colour (0xff3a404b), 0.3f, -0.6f, random), inner, {});
@@ -380,7 +384,8 @@ juce::Image makeSliderThumb()
     strokeBevel (g, inner, innerArea, 6.0f, 0.45f, 0.6f);
 
     const auto dimpleArea = Area (120.0f, 120.0f).withCentre (innerArea.getCentre());
-    const auto dimple = [&] { Path p; p.addEllipse (dimpleArea); return p; }();
+    const auto dimple = [&]
+    { Path p; p.addEllipse (dimpleArea); return p; }();
     fillVerticalShade (g, dimple, dimpleArea, juce::Colours::black.withAlpha (0.35f), 0.5, juce::Colours::black.withAlpha (0.12f),
                        juce::Colours::white.withAlpha (0.08f));
     strokeBevel (g, dimple, dimpleArea, 2.0f, 0.0f, 0.0f);
@@ -393,13 +398,13 @@ int main (int argc, char** argv)
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "resources");
     folder.createDirectory();
 
-    const std::pair<const char*, juce::Image> images[] {
-        { "background.png", makeBackground() },
-        { "ulmira_logo.png", makeLogo() },
-        { "Forgelknob.png", makeKnob() },
-        { "Forgelrectoff.png", makeChromePlate (612, false, 0x5eed0003) },
-        { "Forgelrecton.png", makeChromePlate (631, true, 0x5eed0004) },
-        { "Tessorslider_thumb.png", makeSliderThumb() },
+    const std::pair<const char*, juce::Image> images[]{
+        {"background.png", makeBackground()},
+        {"ulmira_logo.png", makeLogo()},
+        {"Forgelknob.png", makeKnob()},
+        {"Forgelrectoff.png", makeChromePlate (612, false, 0x5eed0003)},
+        {"Forgelrecton.png", makeChromePlate (631, true, 0x5eed0004)},
+        {"Tessorslider_thumb.png", makeSliderThumb()},
     };
 
     for (const auto& [name, image] : images)

@@ -45,7 +45,7 @@ int main (int argc, char* argv[])
     auto written = false;
     if (auto stream = temporary.getFile().createOutputStream())
         written = png.writeImageToStream (drawIcon(), *stream);
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    if (!written || !temporary.overwriteTargetFileWithTemporary())
     {
         std::cerr << "corvane-icon: cannot write '" << target.getFullPathName() << "'" << std::endl;
         return 1;

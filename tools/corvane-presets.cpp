@@ -18,7 +18,7 @@ bool writePreset (const FactoryPresets::Preset& preset, const juce::File& folder
 
     // Written beside the target and then renamed, so a failed run never leaves half a preset.
     juce::TemporaryFile temporary (target);
-    if (! temporary.getFile().replaceWithData (state.getData(), state.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.getFile().replaceWithData (state.getData(), state.getSize()) || !temporary.overwriteTargetFileWithTemporary())
     {
         std::cerr << "corvane-presets: cannot write '" << target.getFullPathName() << "'" << std::endl;
         return false;
@@ -38,14 +38,14 @@ int main (int argc, char* argv[])
         return 2;
     }
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc == 2 ? argv[1] : "presets");
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
     {
         std::cerr << "corvane-presets: cannot create folder '" << folder.getFullPathName() << "'" << std::endl;
         return 1;
     }
 
     for (const auto& preset : FactoryPresets::all())
-        if (! writePreset (preset, folder))
+        if (!writePreset (preset, folder))
             return 1;
     return 0;
 }

@@ -6,7 +6,10 @@ namespace resonance
 {
 namespace
 {
-float smoothingCoeff (double hopMs, double timeConstantMs) noexcept { return (float) std::exp (-hopMs / timeConstantMs); }
+float smoothingCoeff (double hopMs, double timeConstantMs) noexcept
+{
+    return (float) std::exp (-hopMs / timeConstantMs);
+}
 } // namespace
 
 void ResonanceSuppressor::prepare (double newSampleRate, int fftOrder, int hopSize)
@@ -73,9 +76,10 @@ void ResonanceSuppressor::process (juce::AudioBuffer<float>& buffer) noexcept
 
     // Capturing only the suppressor keeps each callback inside std::function's own storage.
     const STFTProcessor::FrameCallback frameCallbacks[] = {
-        [this] (std::complex<float>* bins, int) { processFrame (channels[0], bins); },
-        [this] (std::complex<float>* bins, int) { processFrame (channels[1], bins); }
-    };
+        [this] (std::complex<float>* bins, int)
+        { processFrame (channels[0], bins); },
+        [this] (std::complex<float>* bins, int)
+        { processFrame (channels[1], bins); }};
 
     for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
     {
@@ -87,9 +91,10 @@ void ResonanceSuppressor::process (juce::AudioBuffer<float>& buffer) noexcept
 void ResonanceSuppressor::processWithoutLatency (juce::AudioBuffer<float>& buffer) noexcept
 {
     const STFTProcessor::FrameCallback frameCallbacks[] = {
-        [this] (std::complex<float>* bins, int) { followFrame (channels[0], bins); },
-        [this] (std::complex<float>* bins, int) { followFrame (channels[1], bins); }
-    };
+        [this] (std::complex<float>* bins, int)
+        { followFrame (channels[0], bins); },
+        [this] (std::complex<float>* bins, int)
+        { followFrame (channels[1], bins); }};
 
     auto& left = channels[0];
     auto& right = channels[1];
@@ -143,7 +148,7 @@ void ResonanceSuppressor::followFrame (Channel& channel, std::complex<float>* bi
     std::copy (harshnessDb.begin(), harshnessDb.end(), reductionsDb.begin());
     channel.resonance.attenuate (reductionsDb.data(), gains.data(), frameSettings);
 
-    AttenuationFilterBank::Frame frame { reductionsDb.data(), harshnessDb.data(), {}, lowHz, highHz };
+    AttenuationFilterBank::Frame frame{reductionsDb.data(), harshnessDb.data(), {}, lowHz, highHz};
     for (int k = 0; k < HarshnessBands::numBands; ++k)
         frame.bandReductionDb[(size_t) k] = channel.harshness.getBandReductionDb (k);
     channel.latestReductionDb.store (channel.filters.follow (frame), std::memory_order_relaxed);
@@ -160,7 +165,7 @@ void ResonanceSuppressor::processSpectrum (int channel, std::complex<float>* bin
 
 float ResonanceSuppressor::getLatestReductionDb (int channel) const noexcept
 {
-    if (! juce::isPositiveAndBelow (channel, 2))
+    if (!juce::isPositiveAndBelow (channel, 2))
         return 0.0f;
 
     return channels[(size_t) channel].latestReductionDb.load (std::memory_order_relaxed);
@@ -204,6 +209,6 @@ ResonanceDetector::FrameSettings ResonanceSuppressor::resonanceFrameSettings() c
 std::pair<float, float> ResonanceSuppressor::harshnessBandEdges() const noexcept
 {
     const auto lowHz = std::max (settings.harshnessLowHz, 20.0f);
-    return { lowHz, std::max (settings.harshnessHighHz, lowHz + 200.0f) };
+    return {lowHz, std::max (settings.harshnessHighHz, lowHz + 200.0f)};
 }
 } // namespace resonance

@@ -28,7 +28,7 @@ int main (int argc, char** argv)
     for (const auto& input : inputs)
     {
         juce::MemoryBlock bytes;
-        if (! input.loadFileAsData (bytes))
+        if (!input.loadFileAsData (bytes))
         {
             std::cerr << "cannot read " << input.getFullPathName() << '\n';
             return 1;

@@ -15,7 +15,7 @@ CorvaneAudioProcessor* processorUnderTest = nullptr;
 
 void expectOrAbort (bool condition)
 {
-    if (! condition)
+    if (!condition)
         std::abort();
 }
 

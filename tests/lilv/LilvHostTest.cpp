@@ -17,7 +17,7 @@ using testing_support::LilvTestHost;
 constexpr double sampleRate = 48000.0;
 constexpr int maxBlockSize = 512;
 
-const juce::File presetFolder { CORVANE_PRESETS_DIR };
+const juce::File presetFolder{CORVANE_PRESETS_DIR};
 
 juce::RangedAudioParameter& ranged (juce::AudioProcessorParameter* parameter)
 {
@@ -45,7 +45,7 @@ std::unique_ptr<CorvaneAudioProcessor> processorFromSavedString (const std::stri
 {
     auto processor = std::make_unique<CorvaneAudioProcessor>();
     juce::MemoryBlock blob;
-    if (! blob.fromBase64Encoding (juce::String (text)))
+    if (!blob.fromBase64Encoding (juce::String (text)))
         return nullptr;
     processor->setStateInformation (blob.getData(), (int) blob.getSize());
     return processor;
@@ -58,7 +58,7 @@ struct StereoBlock
 
 StereoBlock noise (juce::Random& random, int numSamples)
 {
-    StereoBlock block { std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples) };
+    StereoBlock block{std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples)};
     for (int i = 0; i < numSamples; ++i)
     {
         block.left[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
@@ -69,7 +69,7 @@ StereoBlock noise (juce::Random& random, int numSamples)
 
 struct LilvHostTest : ::testing::Test
 {
-    LilvTestHost host { CORVANE_LV2_PATH, CORVANE_LV2_URI };
+    LilvTestHost host{CORVANE_LV2_PATH, CORVANE_LV2_URI};
 
     void SetUp() override { ASSERT_TRUE (host.isLoaded()) << CORVANE_LV2_URI << " not found in " << CORVANE_LV2_PATH; }
 
@@ -83,7 +83,7 @@ struct LilvHostTest : ::testing::Test
 
     int runSilence (int numSamples = maxBlockSize)
     {
-        StereoBlock block { std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples) };
+        StereoBlock block{std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples)};
         return host.run (block.left, block.right);
     }
 };
@@ -129,7 +129,7 @@ TEST_F (LilvHostTest, EveryParameterButBypassIsAControlPortWithItsTableFacts)
         }
     }
 
-    for (const auto* symbol : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "latency", "enabled" })
+    for (const auto* symbol : {"audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "latency", "enabled"})
         EXPECT_NE (host.port (symbol), nullptr) << symbol;
     EXPECT_EQ (host.pluginLiteral ("http://usefulinc.com/ns/doap#release", "http://usefulinc.com/ns/doap#revision"), CORVANE_VERSION);
 }
@@ -140,9 +140,15 @@ TEST_F (LilvHostTest, EveryParameterButBypassIsAControlPortWithItsTableFacts)
 TEST_F (LilvHostTest, ControlPortsDriveTheSoundExactlyAsTheProcessorDoes)
 {
     const std::pair<const char*, float> settings[] = {
-        { "width", 0.9f }, { "widenerMode", 1.0f }, { "quality", 1.0f }, { "resonanceAmount", 0.6f },
-        { "harshnessAmount", 0.4f }, { "lowMonoManual", 1.0f }, { "lowMono", 450.0f },
-        { "outputTrimManual", 1.0f }, { "outputTrim", -3.3f },
+        {"width", 0.9f},
+        {"widenerMode", 1.0f},
+        {"quality", 1.0f},
+        {"resonanceAmount", 0.6f},
+        {"harshnessAmount", 0.4f},
+        {"lowMonoManual", 1.0f},
+        {"lowMono", 450.0f},
+        {"outputTrimManual", 1.0f},
+        {"outputTrim", -3.3f},
     };
     ASSERT_TRUE (host.instantiate (sampleRate, maxBlockSize));
     CorvaneAudioProcessor reference;

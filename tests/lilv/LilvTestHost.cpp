@@ -21,7 +21,8 @@ constexpr size_t atomBufferBytes = 1 << 16;
 struct Node
 {
     LilvNode* node;
-    explicit Node (LilvNode* n) : node (n) {}
+    explicit Node (LilvNode* n)
+        : node (n) {}
     ~Node() { lilv_node_free (node); }
     Node (const Node&) = delete;
     Node& operator= (const Node&) = delete;
@@ -44,7 +45,7 @@ int countEvents (const LV2_Atom_Sequence& sequence)
     while (offset + sizeof (LV2_Atom_Event) <= sequence.atom.size)
     {
         const auto* event = reinterpret_cast<const LV2_Atom_Event*> (body + offset);
-        offset += (sizeof (LV2_Atom_Event) + event->body.size + 7u) & ~size_t { 7 };
+        offset += (sizeof (LV2_Atom_Event) + event->body.size + 7u) & ~size_t{7};
         ++count;
     }
     return count;
@@ -59,8 +60,8 @@ float asFloat (const LilvNode* node, float fallback)
 LilvTestHost::LilvTestHost (const std::string& bundlePath, const std::string& pluginUri)
 {
     world = lilv_world_new();
-    mapFeatureData = { this, &LilvTestHost::mapCallback };
-    unmapFeatureData = { this, &LilvTestHost::unmapCallback };
+    mapFeatureData = {this, &LilvTestHost::mapCallback};
+    unmapFeatureData = {this, &LilvTestHost::unmapCallback};
 
     const auto folder = bundlePath.empty() || bundlePath.back() == '/' ? bundlePath : bundlePath + "/";
     Node bundleUri (lilv_new_file_uri (world, nullptr, folder.c_str()));
@@ -171,14 +172,14 @@ bool LilvTestHost::instantiate (double sampleRate, int maxBlockSize)
 {
     maxBlockLength = maxBlockSize;
     options = {
-        { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), map (LV2_ATOM__Int), &maxBlockLength },
-        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        {LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), map (LV2_ATOM__Int), &maxBlockLength},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
     };
     featureStorage = {
-        { LV2_URID__map, &mapFeatureData },
-        { LV2_URID__unmap, &unmapFeatureData },
-        { LV2_OPTIONS__options, options.data() },
-        { LV2_BUF_SIZE__boundedBlockLength, nullptr },
+        {LV2_URID__map, &mapFeatureData},
+        {LV2_URID__unmap, &unmapFeatureData},
+        {LV2_OPTIONS__options, options.data()},
+        {LV2_BUF_SIZE__boundedBlockLength, nullptr},
     };
     features.clear();
     for (auto& feature : featureStorage)
@@ -189,7 +190,7 @@ bool LilvTestHost::instantiate (double sampleRate, int maxBlockSize)
     if (instance == nullptr)
         return false;
 
-    buffers.assign (portInfos.size(), PortBuffer {});
+    buffers.assign (portInfos.size(), PortBuffer{});
     for (size_t index = 0; index < portInfos.size(); ++index)
     {
         auto& buffer = buffers[index];
@@ -199,7 +200,8 @@ bool LilvTestHost::instantiate (double sampleRate, int maxBlockSize)
         if (info.isAtom)
             buffer.atom.assign (atomBufferBytes / sizeof (uint64_t), 0);
         buffer.control = info.defaultValue;
-        void* data = info.isAudio ? (void*) buffer.audio.data() : info.isAtom ? (void*) buffer.atom.data() : (void*) &buffer.control;
+        void* data = info.isAudio ? (void*) buffer.audio.data() : info.isAtom ? (void*) buffer.atom.data()
+                                                                              : (void*) &buffer.control;
         lilv_instance_connect_port (instance, (uint32_t) index, data);
     }
     resetAtomPorts();
@@ -211,7 +213,7 @@ void LilvTestHost::resetAtomPorts()
 {
     for (size_t index = 0; index < portInfos.size(); ++index)
     {
-        if (! portInfos[index].isAtom)
+        if (!portInfos[index].isAtom)
             continue;
         auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (buffers[index].atom.data());
         if (portInfos[index].isInput)
@@ -260,9 +262,9 @@ int LilvTestHost::run (std::vector<float>& left, std::vector<float>& right)
     for (size_t index = 0; index < portInfos.size(); ++index)
     {
         const auto& info = portInfos[index];
-        if (info.isAudio && ! info.isInput)
+        if (info.isAudio && !info.isInput)
             std::copy_n (buffers[index].audio.data(), numFrames, (audioOut++ == 0 ? left : right).data());
-        if (info.isAtom && ! info.isInput)
+        if (info.isAtom && !info.isInput)
         {
             const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (buffers[index].atom.data());
             if (sequence->atom.type != map (LV2_ATOM__Sequence))
@@ -324,7 +326,7 @@ std::string LilvTestHost::savedStateString()
     {
         LilvTestHost* host;
         std::string text;
-    } saved { this, {} };
+    } saved{this, {}};
 
     const auto store = [] (LV2_State_Handle handle, uint32_t, const void* value, size_t size, uint32_t type, uint32_t) -> LV2_State_Status
     {

@@ -85,9 +85,9 @@ private:
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
     std::map<std::string, LV2_URID> uridsByUri;
-    std::vector<std::string> urisByUrid { "" };
-    LV2_URID_Map mapFeatureData {};
-    LV2_URID_Unmap unmapFeatureData {};
+    std::vector<std::string> urisByUrid{""};
+    LV2_URID_Map mapFeatureData{};
+    LV2_URID_Unmap unmapFeatureData{};
     int32_t maxBlockLength = 0;
     std::vector<LV2_Options_Option> options;
     std::vector<LV2_Feature> featureStorage;

@@ -1,6 +1,12 @@
 #include "processor/PluginProcessor.h"
 
 // The command-line tools run the processor without a window: they link this instead of the editor.
-juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor() { return nullptr; }
+juce::AudioProcessorEditor* CorvaneAudioProcessor::createEditor()
+{
+    return nullptr;
+}
 
-bool CorvaneAudioProcessor::hasEditor() const { return false; }
+bool CorvaneAudioProcessor::hasEditor() const
+{
+    return false;
+}

@@ -25,16 +25,16 @@ juce::AudioBuffer<float> DemoPhrase::render (double sampleRate)
     juce::Random random (2026);
 
     std::vector<Note> notes;
-    const double arpeggio[] = { e2, b2, e3, gs3, b3, e4, b3, gs3 };
+    const double arpeggio[] = {e2, b2, e3, gs3, b3, e4, b3, gs3};
     for (int i = 0; i < 8; ++i)
-        notes.push_back ({ 0.05 + 0.3 * i, arpeggio[i], 0.8f });
-    const double eMajor[] = { e2, b2, e3, gs3, b3, e4 };
-    const double aMajor[] = { e2, a2, e3, a3, cs4, e4 };
+        notes.push_back ({0.05 + 0.3 * i, arpeggio[i], 0.8f});
+    const double eMajor[] = {e2, b2, e3, gs3, b3, e4};
+    const double aMajor[] = {e2, a2, e3, a3, cs4, e4};
     for (int string = 0; string < 6; ++string)
     {
         // A downstroke reaches the strings a few milliseconds apart.
-        notes.push_back ({ 2.6 + 0.012 * string, eMajor[string], 0.6f });
-        notes.push_back ({ 4.2 + 0.012 * string, aMajor[string], 0.6f });
+        notes.push_back ({2.6 + 0.012 * string, eMajor[string], 0.6f});
+        notes.push_back ({4.2 + 0.012 * string, aMajor[string], 0.6f});
     }
 
     for (const auto& note : notes)

@@ -16,7 +16,12 @@ public:
     static constexpr double lengthSeconds = 6.0;
 
 private:
-    struct Note { double startSeconds; double frequencyHz; float velocity; };
+    struct Note
+    {
+        double startSeconds;
+        double frequencyHz;
+        float velocity;
+    };
 
     static void addPluck (juce::AudioBuffer<float>& buffer, double sampleRate, const Note& note, juce::Random& random);
     static void addRingingResonance (juce::AudioBuffer<float>& buffer, double sampleRate);
