@@ -7,6 +7,11 @@ CORVANE_BUILD_DIR="${CORVANE_BUILD_DIR:-$CORVANE_ROOT/build}"
 CORVANE_SANITIZE_BUILD_DIR="${CORVANE_SANITIZE_BUILD_DIR:-$CORVANE_ROOT/build-asan}"
 CORVANE_FUZZ_BUILD_DIR="${CORVANE_FUZZ_BUILD_DIR:-$CORVANE_ROOT/build-fuzz}"
 
+# ccache (used when installed) sees paths inside the checkout as relative ones, so that a second
+# clone of the repository, or one in another folder, reuses what the first compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$CORVANE_ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+
 CORVANE_PACKAGES=(
     build-essential cmake pkg-config ccache git patch
     juce-modules-source juce-tools
