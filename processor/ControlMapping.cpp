@@ -61,9 +61,9 @@ ControlMapping::OverridableSetting::OverridableSetting (const juce::AudioProcess
 
 juce::String ControlMapping::OverridableSetting::overrideIdOf (const char* detailId)
 {
-    const auto* spec = ParameterTable::find (detailId);
-    jassert (spec != nullptr && !spec->overrideId.empty());
-    return spec != nullptr ? juce::String (spec->overrideId.data(), spec->overrideId.size()) : juce::String();
+    const auto* row = ParameterTable::find (detailId);
+    jassert (row != nullptr && !row->overrideId.empty());
+    return row != nullptr ? juce::String (row->overrideId.data(), row->overrideId.size()) : juce::String();
 }
 
 void ControlMapping::writeWidenerSettings (corvane::CorvaneWidener::Settings& settings) const noexcept

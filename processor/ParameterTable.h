@@ -22,7 +22,7 @@ enum class Kind
     choice      // one of its choices; raw value its index
 };
 
-struct Spec
+struct Row
 {
     std::string_view id, hostName;
     Kind kind = Kind::continuous;
@@ -39,23 +39,23 @@ namespace detail
 {
 namespace id = ParameterIds;
 
-constexpr Spec unit (const char* paramId, const char* name, float defaultValue, const char* overrideId = "", const char* macroId = "")
+constexpr Row unit (const char* paramId, const char* name, float defaultValue, const char* overrideId = "", const char* macroId = "")
 {
     return {paramId, name, Kind::continuous, 0.0f, 1.0f, 0.001f, 1.0f, defaultValue, "", {}, overrideId, macroId};
 }
 
-constexpr Spec ranged (const char* paramId, const char* name, float start, float end, float interval, float skew,
-                       float defaultValue, const char* unitLabel, const char* overrideId = "", const char* macroId = "")
+constexpr Row ranged (const char* paramId, const char* name, float start, float end, float interval, float skew,
+                      float defaultValue, const char* unitLabel, const char* overrideId = "", const char* macroId = "")
 {
     return {paramId, name, Kind::continuous, start, end, interval, skew, defaultValue, unitLabel, {}, overrideId, macroId};
 }
 
-constexpr Spec toggle (const char* paramId, const char* name)
+constexpr Row toggle (const char* paramId, const char* name)
 {
     return {paramId, name, Kind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", {}, "", ""};
 }
 
-constexpr Spec choice (const char* paramId, const char* name, const char* first, const char* second)
+constexpr Row choice (const char* paramId, const char* name, const char* first, const char* second)
 {
     return {paramId, name, Kind::choice, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", {first, second}, "", ""};
 }
@@ -126,7 +126,7 @@ inline constexpr std::array rows{
 inline constexpr int count = (int) rows.size();
 
 /** The row with this ID, or null. */
-constexpr const Spec* find (std::string_view parameterId)
+constexpr const Row* find (std::string_view parameterId)
 {
     for (const auto& row : rows)
         if (row.id == parameterId)

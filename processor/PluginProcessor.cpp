@@ -13,27 +13,27 @@ constexpr int liveFftOrder = 10, liveHopSize = 256;
 constexpr int studioFftOrder = 11, studioHopSize = 512;
 constexpr int liveIndex = 0, studioIndex = 1;
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterTable::Spec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterTable::Row& row)
 {
-    const juce::ParameterID id{juce::String (spec.id.data(), spec.id.size())};
-    const juce::String name (spec.hostName.data(), spec.hostName.size());
-    switch (spec.kind)
+    const juce::ParameterID id{juce::String (row.id.data(), row.id.size())};
+    const juce::String name (row.hostName.data(), row.hostName.size());
+    switch (row.kind)
     {
     case ParameterTable::Kind::toggle:
-        return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue > 0.5f);
+        return std::make_unique<juce::AudioParameterBool> (id, name, row.defaultValue > 0.5f);
     case ParameterTable::Kind::choice:
     {
         juce::StringArray choices;
-        for (const auto choice : spec.choices)
+        for (const auto choice : row.choices)
             choices.add (juce::String (choice.data(), choice.size()));
-        return std::make_unique<juce::AudioParameterChoice> (id, name, choices, juce::roundToInt (spec.defaultValue));
+        return std::make_unique<juce::AudioParameterChoice> (id, name, choices, juce::roundToInt (row.defaultValue));
     }
     case ParameterTable::Kind::continuous:
         break;
     }
     return std::make_unique<juce::AudioParameterFloat> (
-        id, name, juce::NormalisableRange<float>{spec.start, spec.end, spec.interval, spec.skew}, spec.defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (juce::String (spec.unit.data(), spec.unit.size())));
+        id, name, juce::NormalisableRange<float>{row.start, row.end, row.interval, row.skew}, row.defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (juce::String (row.unit.data(), row.unit.size())));
 }
 } // namespace
 
@@ -52,8 +52,8 @@ CorvaneAudioProcessor::~CorvaneAudioProcessor() = default;
 juce::AudioProcessorValueTreeState::ParameterLayout CorvaneAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : ParameterTable::rows)
-        layout.add (makeParameter (spec));
+    for (const auto& row : ParameterTable::rows)
+        layout.add (makeParameter (row));
     return layout;
 }
 
