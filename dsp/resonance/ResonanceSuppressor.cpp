@@ -139,15 +139,9 @@ void ResonanceSuppressor::processWithoutLatency (juce::AudioBuffer<float>& buffe
 void ResonanceSuppressor::followFrame (Channel& channel, std::complex<float>* bins) noexcept
 {
     // The detectors judge the frame exactly as processFrame does; the bins themselves stay as they are.
+    judgeFrame (channel, bins, harshnessDb.data());
+
     const auto [lowHz, highHz] = harshnessBandEdges();
-    channel.harshness.setBandEdges (lowHz, highHz);
-
-    const auto frameSettings = resonanceFrameSettings();
-    channel.resonance.measure (bins, frameSettings);
-    channel.harshness.binReductions (harshnessDb.data());
-    std::copy (harshnessDb.begin(), harshnessDb.end(), reductionsDb.begin());
-    channel.resonance.attenuate (reductionsDb.data(), gains.data(), frameSettings);
-
     AttenuationFilterBank::Frame frame{reductionsDb.data(), harshnessDb.data(), {}, lowHz, highHz};
     for (int k = 0; k < HarshnessBands::numBands; ++k)
         frame.bandReductionDb[(size_t) k] = channel.harshness.getBandReductionDb (k);
@@ -173,6 +167,16 @@ float ResonanceSuppressor::getLatestReductionDb (int channel) const noexcept
 
 void ResonanceSuppressor::processFrame (Channel& channel, std::complex<float>* bins) noexcept
 {
+    channel.latestReductionDb.store (judgeFrame (channel, bins, nullptr), std::memory_order_relaxed);
+
+    BinKernels::applyGains (reinterpret_cast<float*> (bins), gains.data(), getNumBins());
+
+    channel.harshness.update (channel.resonance.getMagnitudes(), settings.harshnessSensitivity,
+                              settings.harshnessMaxReductionDb, settings.harshnessAmount);
+}
+
+float ResonanceSuppressor::judgeFrame (Channel& channel, const std::complex<float>* bins, float* harshnessOnlyDb) noexcept
+{
     const auto [lowHz, highHz] = harshnessBandEdges();
     channel.harshness.setBandEdges (lowHz, highHz);
 
@@ -181,13 +185,9 @@ void ResonanceSuppressor::processFrame (Channel& channel, std::complex<float>* b
     const auto frameSettings = resonanceFrameSettings();
     channel.resonance.measure (bins, frameSettings);
     channel.harshness.binReductions (reductionsDb.data());
-    const auto largestReductionDb = channel.resonance.attenuate (reductionsDb.data(), gains.data(), frameSettings);
-    channel.latestReductionDb.store (largestReductionDb, std::memory_order_relaxed);
-
-    BinKernels::applyGains (reinterpret_cast<float*> (bins), gains.data(), getNumBins());
-
-    channel.harshness.update (channel.resonance.getMagnitudes(), settings.harshnessSensitivity,
-                              settings.harshnessMaxReductionDb, settings.harshnessAmount);
+    if (harshnessOnlyDb != nullptr)
+        std::copy (reductionsDb.begin(), reductionsDb.end(), harshnessOnlyDb);
+    return channel.resonance.attenuate (reductionsDb.data(), gains.data(), frameSettings);
 }
 
 ResonanceDetector::FrameSettings ResonanceSuppressor::resonanceFrameSettings() const noexcept

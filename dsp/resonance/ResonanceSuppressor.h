@@ -98,6 +98,10 @@ private:
     void processFrame (Channel& channel, std::complex<float>* bins) noexcept;
     void processWithoutLatency (juce::AudioBuffer<float>& buffer) noexcept;
     void followFrame (Channel& channel, std::complex<float>* bins) noexcept;
+    /** Measures a frame and fills reductionsDb and gains with the attenuation the detectors decide;
+        harshnessOnlyDb, when given, receives the harshness floor alone. Returns the largest
+        reduction in dB. */
+    float judgeFrame (Channel& channel, const std::complex<float>* bins, float* harshnessOnlyDb) noexcept;
     ResonanceDetector::FrameSettings resonanceFrameSettings() const noexcept;
     std::pair<float, float> harshnessBandEdges() const noexcept;
     void updateDetectionCoefficients() noexcept;
