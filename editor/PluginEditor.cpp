@@ -136,12 +136,8 @@ void CorvaneAudioProcessorEditor::buildToneProtection (CorvaneAudioProcessor& p)
                 LookAndFeel::textPrimary, juce::Justification::centred);
     addAndMakeVisible (toneProtectionLabel);
 
-    deltaButton.setClickingTogglesState (true);
-    deltaButton.getProperties().set (LookAndFeel::chromeButtonProperty, true);
-    deltaButton.setTooltip ("Monitor what the suppressor is removing (dry minus wet)");
-    addAndMakeVisible (deltaButton);
-    deltaAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        p.parameters, ParameterIds::resonanceDeltaMonitor, deltaButton);
+    deltaAttachment = setUpChromeToggle (deltaButton, "Monitor what the suppressor is removing (dry minus wet)",
+                                         p.parameters, ParameterIds::resonanceDeltaMonitor);
 
     qualityBox.addItem ("LIVE", 1);
     qualityBox.addItem ("STUDIO", 2);
@@ -167,12 +163,19 @@ void CorvaneAudioProcessorEditor::buildToneProtection (CorvaneAudioProcessor& p)
 void CorvaneAudioProcessorEditor::buildZeroLatencyToggle (CorvaneAudioProcessor& p)
 {
     // The stand-alone player has no host parameter list: this is its only way to the switch.
-    zeroLatencyButton.setClickingTogglesState (true);
-    zeroLatencyButton.getProperties().set (LookAndFeel::chromeButtonProperty, true);
-    zeroLatencyButton.setTooltip ("Play through the suppressor without delay, for monitoring while you play");
-    addAndMakeVisible (zeroLatencyButton);
-    zeroLatencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        p.parameters, ParameterIds::zeroLatency, zeroLatencyButton);
+    zeroLatencyAttachment = setUpChromeToggle (zeroLatencyButton,
+                                               "Play through the suppressor without delay, for monitoring while you play",
+                                               p.parameters, ParameterIds::zeroLatency);
+}
+
+std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> CorvaneAudioProcessorEditor::setUpChromeToggle (
+    juce::TextButton& button, const juce::String& tooltip, juce::AudioProcessorValueTreeState& parameters, const char* parameterId)
+{
+    button.setClickingTogglesState (true);
+    button.getProperties().set (LookAndFeel::chromeButtonProperty, true);
+    button.setTooltip (tooltip);
+    addAndMakeVisible (button);
+    return std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, parameterId, button);
 }
 
 void CorvaneAudioProcessorEditor::buildOutput (CorvaneAudioProcessor& p)

@@ -63,6 +63,9 @@ private:
     void buildToneProtection (CorvaneAudioProcessor&);
     void buildOutput (CorvaneAudioProcessor&);
     void buildZeroLatencyToggle (CorvaneAudioProcessor&);
+    /** A chrome toggle with its tooltip, shown and attached to a switch parameter. */
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> setUpChromeToggle (
+        juce::TextButton&, const juce::String& tooltip, juce::AudioProcessorValueTreeState&, const char* parameterId);
     void setUpCaption (juce::Label&, const juce::String& text, juce::Justification);
     void setUpFader (juce::Slider&, juce::Label& caption, const juce::String& captionText, juce::Label& offLabel,
                      bool violetAccent);
