@@ -7,6 +7,7 @@ namespace
 {
 using corvane::AllpassChain;
 using corvane::BranchLanes;
+using corvane::ChunkLanes;
 
 AllpassChain chainWithTables (int stages)
 {
@@ -17,18 +18,33 @@ AllpassChain chainWithTables (int stages)
     return chain;
 }
 
+// Runs a whole signal through the chain in full chunks, as the widener does.
+std::vector<BranchLanes> runInChunks (AllpassChain& chain, std::vector<BranchLanes> signal)
+{
+    for (size_t start = 0; start < signal.size(); start += corvane::maxChunkSamples)
+    {
+        const auto length = std::min (signal.size() - start, (size_t) corvane::maxChunkSamples);
+        ChunkLanes chunk{};
+        std::copy_n (signal.begin() + (std::ptrdiff_t) start, length, chunk.begin());
+        chain.process (chunk, (int) length);
+        std::copy_n (chunk.begin(), length, signal.begin() + (std::ptrdiff_t) start);
+    }
+    return signal;
+}
+
 // Property: no sections means the input passes untouched, in every lane.
 TEST (AllpassChainTest, NoSectionsPassesInputThrough)
 {
     auto chain = chainWithTables (0);
     juce::Random random (3);
-    for (int n = 0; n < 100; ++n)
-    {
-        const BranchLanes x{random.nextFloat() - 0.5f, random.nextFloat() - 0.5f, random.nextFloat() - 0.5f, random.nextFloat() - 0.5f};
-        const auto y = chain.process (x);
+    std::vector<BranchLanes> input (100);
+    for (auto& x : input)
+        x = BranchLanes{random.nextFloat() - 0.5f, random.nextFloat() - 0.5f, random.nextFloat() - 0.5f, random.nextFloat() - 0.5f};
+
+    const auto output = runInChunks (chain, input);
+    for (size_t n = 0; n < input.size(); ++n)
         for (int lane = 0; lane < corvane::numBranches; ++lane)
-            ASSERT_EQ (y[lane], x[lane]);
-    }
+            ASSERT_EQ (output[n][lane], input[n][lane]);
 }
 
 // Property: every lane, whichever table it holds, is flat in magnitude at every quality; it only
@@ -39,13 +55,14 @@ TEST (AllpassChainTest, EveryLaneIsFlatAndLanesAreIndependent)
     for (const auto quality : {corvane::Quality::Live, corvane::Quality::Studio})
     {
         auto chain = chainWithTables (AllpassChain::stagesFor (quality));
+        std::vector<BranchLanes> input (4096); // poles at most 0.93: the tail is gone long before
+        input.front() = corvane::broadcast (1.0f);
+        const auto output = runInChunks (chain, input);
+
         std::array<std::vector<float>, corvane::numBranches> impulse;
-        for (int n = 0; n < 4096; ++n) // poles at most 0.93: the tail is gone long before
-        {
-            const auto y = chain.process (corvane::broadcast (n == 0 ? 1.0f : 0.0f));
+        for (const auto& y : output)
             for (size_t lane = 0; lane < impulse.size(); ++lane)
                 impulse[lane].push_back (y[lane]);
-        }
         EXPECT_EQ (impulse[0], impulse[3]);
         EXPECT_EQ (impulse[1], impulse[2]);
         EXPECT_NE (impulse[0], impulse[1]);

@@ -177,36 +177,64 @@ TEST_P (WidenerTest, RaisingWidthFadesInOverTwentyFiveMilliseconds)
     EXPECT_LT (deviationRms (fadingOut, dry, 48, 240), 0.2 * deviationRms (instantOut, dry, 48, 240));
 }
 
-// Property: the limiter keeps between 0.05 and 1 at either end of mono safety, and an anti-phase
-// input drives it to its floor.
-TEST_P (WidenerTest, LimiterStaysWithinBounds)
+// Side-to-mid RMS ratio of a stretch of a stereo buffer.
+double sideToMid (const juce::AudioBuffer<float>& buffer, int from, int to)
 {
-    auto settings = fullSettings (GetParam());
-    settings.monoSafety = 1.0f;
-    auto widener = makeWidener (settings);
+    double mid = 0.0, side = 0.0;
+    for (int n = from; n < to; ++n)
+    {
+        mid += std::pow (buffer.getSample (0, n) + buffer.getSample (1, n), 2.0);
+        side += std::pow (buffer.getSample (0, n) - buffer.getSample (1, n), 2.0);
+    }
+    return std::sqrt (side / mid);
+}
 
+// A mono sine at a frequency, one second long.
+juce::AudioBuffer<float> monoTone (double hz, int numSamples = 48000)
+{
+    juce::AudioBuffer<float> tone (2, numSamples);
+    for (int n = 0; n < numSamples; ++n)
+        tone.setSample (0, n, 0.5f * std::sin ((float) (juce::MathConstants<double>::twoPi * hz * n / sampleRate)));
+    tone.copyFrom (1, 0, tone, 0, 0, numSamples);
+    return tone;
+}
+
+// Property: in "Adaptive Side V2" the ratio limiter holds the side of a mono presence tone, widened
+// at full width, to the limit mono safety sets (1.05 times the mid at 0, 0.72 times at 1; within
+// 10 % for the 45 ms averaging), and after an anti-phase passage the synthetic side comes back
+// gently instead of at full strength.
+TEST (WidenerLimiterTest, SideStaysWithinTheLimitAndReturnsGently)
+{
+    for (const auto quality : {0, 1})
+    {
+        const auto sideAtSafety = [quality] (float monoSafety)
+        {
+            auto settings = fullSettings ({1, quality});
+            settings.monoSafety = monoSafety;
+            auto widener = makeWidener (settings);
+            auto tone = monoTone (1500.0);
+            processInBlocks (*widener, tone);
+            return sideToMid (tone, 24000, 48000);
+        };
+        const auto loose = sideAtSafety (0.0f), strict = sideAtSafety (1.0f);
+        EXPECT_LT (loose, 1.1 * 1.05) << "quality " << quality;
+        EXPECT_LT (strict, 1.1 * 0.72) << "quality " << quality;
+        EXPECT_LT (strict, loose - 0.05) << "quality " << quality;
+    }
+
+    auto settings = fullSettings ({1, 0});
+    settings.monoSafety = 1.0f;
+    auto recovering = makeWidener (settings);
+    auto fresh = makeWidener (settings);
     auto antiPhase = makeSignal (2, 24000, 4);
     juce::FloatVectorOperations::negate (antiPhase.getWritePointer (1), antiPhase.getReadPointer (0), antiPhase.getNumSamples());
-    auto guitar = makeSignal (2, 48000, 5);
-    for (auto* signal : {&antiPhase, &guitar})
-    {
-        for (int start = 0; start < signal->getNumSamples(); start += 64)
-        {
-            juce::AudioBuffer<float> block (signal->getArrayOfWritePointers(), 2, start, 64);
-            widener->process (block);
-            ASSERT_GE (widener->getLimiterGain(), 0.05f);
-            ASSERT_LE (widener->getLimiterGain(), 1.0f);
-        }
-        if (signal == &antiPhase)
-        {
-            if (GetParam().mode == WidenerMode::Adaptive)
-            {
-                EXPECT_LT (widener->getLimiterGain(), 0.06f); // 0.5 s is 62 time constants of the 8 ms fall
-            }
-        }
-        settings.monoSafety = 0.0f;
-        widener->setSettings (settings);
-    }
+    processInBlocks (*recovering, antiPhase);
+
+    const auto guitar = makeSignal (2, 480, 5);
+    auto recoveringOut = guitar, freshOut = guitar;
+    processInBlocks (*recovering, recoveringOut);
+    processInBlocks (*fresh, freshOut);
+    EXPECT_LT (deviationRms (recoveringOut, guitar, 0, 480), 0.2 * deviationRms (freshOut, guitar, 0, 480));
 }
 
 INSTANTIATE_TEST_SUITE_P (AllModes, WidenerTest, ::testing::Values (Config{0, 0}, Config{0, 1}, Config{1, 0}, Config{1, 1}));
@@ -272,30 +300,32 @@ const SwitchCase switchPaths[] = {
 };
 INSTANTIATE_TEST_SUITE_P (Paths, WidenerSwitchTest, ::testing::ValuesIn (switchPaths));
 
-// Property: the low-mono crossovers move in block-sized steps along the 25 ms ramp: 3 steps with
-// 512-sample blocks at 48 kHz, and the filters hold exactly the design for the reported cutoff.
-TEST (WidenerLowMonoTest, RetunesInBlockSteps)
+// Property: once the 25 ms ramp to a new low-mono frequency has passed and the filters have
+// settled, the widener sounds like one that always had that frequency, in both modes.
+TEST (WidenerLowMonoTest, RetunedWidenerMatchesOneTunedFromTheStart)
 {
-    auto settings = fullSettings ({1, 0});
-    auto widener = makeWidener (settings);
-    settings.lowMonoHz = 1000.0f;
-    widener->setSettings (settings);
-    auto signal = makeSignal (2, blockSize, 6);
-    const float expected[] = {300.0f + 700.0f * 512.0f / rampSamples, 300.0f + 700.0f * 1024.0f / rampSamples, 1000.0f, 1000.0f};
-    for (const auto cutoffHz : expected)
+    for (const auto mode : {0, 1})
     {
-        processInBlocks (*widener, signal);
-        EXPECT_NEAR (widener->getLowMonoCutoffHz(), cutoffHz, 1e-3f); // float ramp steps
+        auto settings = fullSettings ({mode, 0});
+        auto retuned = makeWidener (settings);
+        auto untouched = makeWidener (settings);
+        settings.lowMonoHz = 1000.0f;
+        auto tunedFromStart = makeWidener (settings);
 
-        corvane::LR4Filter reference{corvane::LR4Filter::Kind::lowPass};
-        reference.prepare (sampleRate, widener->getLowMonoCutoffHz());
-        for (const auto mode : {WidenerMode::Legacy, WidenerMode::Adaptive})
-        {
-            const auto& designed = widener->getSplitter (mode).getLowSplit().getSection();
-            const auto& designedReference = reference.getSection();
-            EXPECT_EQ (std::vector<float> ({designed.b0, designed.b1, designed.b2, designed.a1, designed.a2}),
-                       std::vector<float> ({designedReference.b0, designedReference.b1, designedReference.b2, designedReference.a1, designedReference.a2}));
-        }
+        constexpr int switchAt = 8 * blockSize, settled = switchAt + rampSamples + 4800; // 100 ms for the filter tails
+        auto retunedOut = makeSignal (2, 48000, 8);
+        auto untouchedOut = retunedOut, tunedOut = retunedOut;
+        juce::AudioBuffer<float> firstPart (retunedOut.getArrayOfWritePointers(), 2, switchAt);
+        juce::AudioBuffer<float> secondPart (retunedOut.getArrayOfWritePointers(), 2, switchAt, 48000 - switchAt);
+        processInBlocks (*retuned, firstPart);
+        retuned->setSettings (settings);
+        processInBlocks (*retuned, secondPart);
+        processInBlocks (*untouched, untouchedOut);
+        processInBlocks (*tunedFromStart, tunedOut);
+
+        const auto difference = deviationRms (retunedOut, tunedOut, settled, 48000);
+        // 40 dB below what the new frequency changes; the rest is the low crossover's slow float tail
+        EXPECT_LT (difference, 1e-2 * deviationRms (untouchedOut, tunedOut, settled, 48000)) << "mode " << mode;
     }
 }
 

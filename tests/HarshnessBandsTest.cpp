@@ -6,7 +6,7 @@
 
 using namespace suppressor_testing;
 
-// Harshness bands, through the suppressor's spectrum entry.
+// Harshness bands, through a channel's detectors fed spectrum by spectrum.
 
 struct HarshnessCase
 {
@@ -29,14 +29,14 @@ struct HarshnessBandTest : ::testing::TestWithParam<HarshnessCase>
 TEST_P (HarshnessBandTest, OnlyTheBandAndItsRampsAreAttenuatedWithinTheBound)
 {
     const auto& c = GetParam();
-    PreparedSuppressor fixture (harshnessOnly (c.lowHz, c.highHz, c.amount), c.fftOrder, 1 << (c.fftOrder - 2));
-    auto input = flatSpectrum (fixture.suppressor.getNumBins());
+    PreparedAttenuator fixture (harshnessOnly (c.lowHz, c.highHz, c.amount), c.fftOrder, 1 << (c.fftOrder - 2));
+    auto input = flatSpectrum (fixture.attenuator.getNumBins());
     const auto binHz = (float) sampleRate / (float) (1 << c.fftOrder);
     for (size_t i = 0; i < input.size(); ++i)
         if (const auto hz = binHz * (float) i; hz > c.touchableFromHz && hz < c.touchableToHz)
             input[i] *= 10.0f;
 
-    const auto reductionsDb = reductionsAfterFrames (fixture.suppressor, input, 1000); // 5.3 s, long after the 400 ms attack
+    const auto reductionsDb = reductionsAfterFrames (fixture.attenuator, input, 1000); // 5.3 s, long after the 400 ms attack
     const auto boundDb = 8.0f * c.amount * 2.2f;
 
     for (size_t i = 0; i < input.size(); ++i)
@@ -61,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P (Cases, HarshnessBandTest, ::testing::Values (Harshness
 // Property: across the lower ramp the attenuation rises steadily into the band.
 TEST (HarshnessRamp, LowerRampRisesSteadily)
 {
-    PreparedSuppressor fixture (harshnessOnly (2000.0f, 8000.0f, 1.0f));
-    auto input = flatSpectrum (fixture.suppressor.getNumBins());
+    PreparedAttenuator fixture (harshnessOnly (2000.0f, 8000.0f, 1.0f));
+    auto input = flatSpectrum (fixture.attenuator.getNumBins());
     for (int i = 35; i <= 204; ++i) // 1640 to 9560 Hz
         input[(size_t) i] *= 10.0f;
 
-    const auto reductionsDb = reductionsAfterFrames (fixture.suppressor, input, 1000);
+    const auto reductionsDb = reductionsAfterFrames (fixture.attenuator, input, 1000);
     for (int i = 35; i <= 51; ++i) // 1640 to 2390 Hz, from low - C to low + C
         EXPECT_GT (reductionsDb[(size_t) i], reductionsDb[(size_t) i - 1]) << "bin " << i;
 }

@@ -7,10 +7,23 @@ using corvane::LR4Filter;
 constexpr auto lowPassKind = LR4Filter::Kind::lowPass;
 constexpr auto highPassKind = LR4Filter::Kind::highPass;
 
-std::vector<float> coefficientsOf (const LR4Filter& filter)
+// The filter's first samples of impulse response; equal designs give equal responses.
+std::vector<float> impulseResponseOf (LR4Filter filter, size_t length = 256)
 {
-    const auto& s = filter.getSection();
-    return {s.b0, s.b1, s.b2, s.a1, s.a2};
+    filter.reset();
+    std::vector<float> response (length);
+    for (size_t n = 0; n < length; ++n)
+        response[n] = filter.processSample (n == 0 ? 1.0f : 0.0f);
+    return response;
+}
+
+// Magnitude of an impulse response at a frequency, by direct DFT.
+double magnitudeAt (const std::vector<double>& response, double hz, double sampleRate)
+{
+    std::complex<double> sum;
+    for (size_t n = 0; n < response.size(); ++n)
+        sum += response[n] * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * (double) n / sampleRate);
+    return std::abs (sum);
 }
 
 struct ClampCase
@@ -42,8 +55,8 @@ TEST_P (LR4FilterClampTest, CutoffClampsToTheAudibleRange)
     lowPassReference.setCutoffHz (c.designedHz);
     highPassReference.setCutoffHz (c.designedHz);
 
-    EXPECT_EQ (coefficientsOf (lowPass), coefficientsOf (lowPassReference));
-    EXPECT_EQ (coefficientsOf (highPass), coefficientsOf (highPassReference));
+    EXPECT_EQ (impulseResponseOf (lowPass), impulseResponseOf (lowPassReference));
+    EXPECT_EQ (impulseResponseOf (highPass), impulseResponseOf (highPassReference));
 }
 
 const ClampCase clampCases[] = {
@@ -66,30 +79,21 @@ TEST (LR4FilterTest, CrossoverIsMinusSixDbAtCutoffAndSumsFlat)
         lowPass.prepare (sampleRate, cutoffHz);
         highPass.prepare (sampleRate, cutoffHz);
 
-        const auto stageGain = [&] (const LR4Filter& f, double hz)
-        {
-            const auto& q = f.getSection();
-            return juce::dsp::IIR::Coefficients<float> (q.b0, q.b1, q.b2, 1.0f, q.a1, q.a2).getMagnitudeForFrequency (hz, sampleRate);
-        };
-        // 0.01 dB covers the float rounding of the coefficients.
-        EXPECT_NEAR (juce::Decibels::gainToDecibels (std::pow (stageGain (lowPass, cutoffHz), 2.0)), -6.0206, 0.01) << cutoffHz;
-        EXPECT_NEAR (juce::Decibels::gainToDecibels (std::pow (stageGain (highPass, cutoffHz), 2.0)), -6.0206, 0.01) << cutoffHz;
-
-        // Impulse response of the sum, then its magnitude at a few frequencies by direct DFT.
-        std::vector<double> sum (16384);
+        // Impulse responses of each filter and of their sum, then magnitudes by direct DFT.
+        std::vector<double> low (16384), high (16384), sum (16384);
         for (size_t n = 0; n < sum.size(); ++n)
         {
             const auto x = n == 0 ? 1.0f : 0.0f;
-            sum[n] = (double) lowPass.processSample (x) + (double) highPass.processSample (x);
+            low[n] = (double) lowPass.processSample (x);
+            high[n] = (double) highPass.processSample (x);
+            sum[n] = low[n] + high[n];
         }
+        // 0.01 dB covers the float rounding of the coefficients.
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (magnitudeAt (low, cutoffHz, sampleRate)), -6.0206, 0.01) << cutoffHz;
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (magnitudeAt (high, cutoffHz, sampleRate)), -6.0206, 0.01) << cutoffHz;
         for (const auto hz : {30.0, 200.0, 1000.0, 5000.0, 15000.0})
-        {
-            std::complex<double> response;
-            for (size_t n = 0; n < sum.size(); ++n)
-                response += sum[n] * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * (double) n / sampleRate);
             // 2e-3 (0.02 dB): float coefficients of low-cutoff biquads are that coarse near DC.
-            EXPECT_NEAR (std::abs (response), 1.0, 2e-3) << cutoffHz << " Hz cutoff at " << hz << " Hz";
-        }
+            EXPECT_NEAR (magnitudeAt (sum, hz, sampleRate), 1.0, 2e-3) << cutoffHz << " Hz cutoff at " << hz << " Hz";
     }
 }
 

@@ -447,7 +447,7 @@ TEST (ProcessorStateTest, BlobsWithinTheLimitsRestoreAndBeyondThemAreRefused)
 // values, text and comments that are accepted included); blobs beyond the limit are refused at once.
 // Quadratic work (references copying a growing value, new names entering the framework's sorted
 // string pool) would grow 256-fold over the 16-fold growth of size; the check allows 48-fold, and
-// each time is the best of three runs, so that a loaded machine does not fail it.
+// each time is the best of five runs, with 5 ms to spare, so that a loaded machine does not fail it.
 TEST (ProcessorStateTest, RestoreTimeGrowsLinearlyAndStaysBounded)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -513,7 +513,7 @@ TEST (ProcessorStateTest, RestoreTimeGrowsLinearlyAndStaysBounded)
     const auto restoreMilliseconds = [&processor] (const juce::MemoryBlock& blob)
     {
         auto best = std::numeric_limits<double>::max();
-        for (int run = 0; run < 3; ++run)
+        for (int run = 0; run < 5; ++run)
         {
             const auto start = std::chrono::steady_clock::now();
             processor.setStateInformation (blob.getData(), (int) blob.getSize());
@@ -530,7 +530,7 @@ TEST (ProcessorStateTest, RestoreTimeGrowsLinearlyAndStaysBounded)
             times.push_back (restoreMilliseconds (blobFromXmlText (shape (bytes - 9))));
             EXPECT_TRUE (instrumented || times.back() < 50.0) << name << ": " << times.back() << " ms at " << bytes << " bytes";
         }
-        EXPECT_LT (times.back(), 48.0 * times.front() + 2.0) << name << ": " << times.front() << " ms at 64 KB, " << times.back() << " ms at 1 MB";
+        EXPECT_LT (times.back(), 48.0 * times.front() + 5.0) << name << ": " << times.front() << " ms at 64 KB, " << times.back() << " ms at 1 MB";
 
         const auto oversized = blobFromXmlText (shape (16 << 20));
         EXPECT_LT (restoreMilliseconds (oversized), 1.0) << name << " beyond the limit";

@@ -6,7 +6,7 @@
 
 using namespace suppressor_testing;
 
-// Resonance detector, through the suppressor's spectrum entry.
+// Resonance detector, through a channel's detectors fed spectrum by spectrum.
 
 struct ThresholdCase
 {
@@ -28,14 +28,15 @@ TEST_P (ResonanceThresholdTest, PeakIsAttenuatedByItsHeightAboveTheThreshold)
 {
     auto settings = resonanceOnly (GetParam().sensitivity, GetParam().sharpness);
     settings.attackMs = settings.releaseMs = 1.0f; // settles within a few frames
-    PreparedSuppressor fixture (settings);
-    auto input = flatSpectrum (fixture.suppressor.getNumBins());
+    PreparedAttenuator fixture (settings);
+    auto input = flatSpectrum (fixture.attenuator.getNumBins());
     input[peakBin] *= juce::Decibels::decibelsToGain (GetParam().peakAboveNeighboursDb);
 
-    const auto reductionsDb = reductionsAfterFrames (fixture.suppressor, input, 50);
+    const auto reductionsDb = reductionsAfterFrames (fixture.attenuator, input, 50);
 
     EXPECT_NEAR (reductionsDb[peakBin], GetParam().expectedReductionDb, 1.0e-3f); // float rounding of the dB chain
-    EXPECT_NEAR (fixture.suppressor.getLatestReductionDb (0), GetParam().expectedReductionDb, 1.0e-3f);
+    auto settledFrame = input;
+    EXPECT_NEAR (fixture.attenuator.process (settledFrame.data()), GetParam().expectedReductionDb, 1.0e-3f); // what the meters show
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_EQ (reductionsDb[i], i == (size_t) peakBin ? reductionsDb[i] : 0.0f) << "bin " << i;
 }
@@ -56,12 +57,12 @@ TEST (ResonanceNeighbourhood, OnlyBinsWithinTheHalfWidthMaskAPeak)
     {
         for (const auto distance : {c.halfWidth, c.halfWidth + 1})
         {
-            PreparedSuppressor fixture (resonanceOnly (0.5f, c.sharpness), c.order, 1 << (c.order - 2));
-            auto input = flatSpectrum (fixture.suppressor.getNumBins());
+            PreparedAttenuator fixture (resonanceOnly (0.5f, c.sharpness), c.order, 1 << (c.order - 2));
+            auto input = flatSpectrum (fixture.attenuator.getNumBins());
             const auto peak = std::polar (31.6f, 0.3f); // 30 dB above the floor
             input[peakBin] = input[(size_t) (peakBin - distance)] = input[(size_t) (peakBin + distance)] = peak;
 
-            const auto reductionDb = reductionsAfterFrames (fixture.suppressor, input, 1)[peakBin];
+            const auto reductionDb = reductionsAfterFrames (fixture.attenuator, input, 1)[peakBin];
             if (distance == c.halfWidth)
                 EXPECT_EQ (reductionDb, 0.0f) << "order " << c.order << ", sharpness " << c.sharpness;
             else
@@ -78,12 +79,12 @@ TEST (ResonanceNeighbourhood, LowerNeighboursCountAtTheirAttenuatedLevel)
 {
     auto settings = resonanceOnly (0.5f, 0.5f);
     settings.attackMs = 1.0f;
-    PreparedSuppressor fixture (settings);
-    auto input = flatSpectrum (fixture.suppressor.getNumBins());
+    PreparedAttenuator fixture (settings);
+    auto input = flatSpectrum (fixture.attenuator.getNumBins());
     input[peakBin] *= 100.0f;
     input[peakBin + 3] *= 31.6f;
 
-    const auto reductionsDb = reductionsAfterFrames (fixture.suppressor, input, 50);
+    const auto reductionsDb = reductionsAfterFrames (fixture.attenuator, input, 50);
     EXPECT_NEAR (reductionsDb[peakBin], 16.0f, 1.0e-3f);
     EXPECT_NEAR (reductionsDb[peakBin + 3], 8.0f, 0.5f); // 31.6 is 30 dB only to within 0.01 dB
 }
@@ -104,19 +105,19 @@ TEST (ResonanceTiming, AttackAndReleaseFollowTheirTimeConstants)
         settings.maxReductionDb = c.maxReductionDb;
         settings.attackMs = 32.0f;  // 6 hops of 256 samples at 48 kHz
         settings.releaseMs = 64.0f; // 12 hops
-        PreparedSuppressor fixture (settings);
-        const auto floor = flatSpectrum (fixture.suppressor.getNumBins());
+        PreparedAttenuator fixture (settings);
+        const auto floor = flatSpectrum (fixture.attenuator.getNumBins());
         auto resonant = floor;
         resonant[peakBin] *= 31.6f;
 
         const auto fullDb = c.maxReductionDb * c.amount;
-        const auto afterAttackDb = reductionsAfterFrames (fixture.suppressor, resonant, 6)[peakBin];
+        const auto afterAttackDb = reductionsAfterFrames (fixture.attenuator, resonant, 6)[peakBin];
         EXPECT_NEAR (afterAttackDb, fullDb * (1.0f - std::exp (-1.0f)), 1.0e-3f) << c.amount; // float rounding over 6 frames
 
-        const auto settledDb = reductionsAfterFrames (fixture.suppressor, resonant, 60)[peakBin];
+        const auto settledDb = reductionsAfterFrames (fixture.attenuator, resonant, 60)[peakBin];
         EXPECT_NEAR (settledDb, fullDb, 1.0e-3f) << c.amount; // e^-11 of the way is left
 
-        const auto afterReleaseDb = reductionsAfterFrames (fixture.suppressor, floor, 12)[peakBin];
+        const auto afterReleaseDb = reductionsAfterFrames (fixture.attenuator, floor, 12)[peakBin];
         EXPECT_NEAR (afterReleaseDb, settledDb * std::exp (-1.0f), 1.0e-3f) << c.amount;
     }
 }

@@ -130,7 +130,7 @@ TEST (ResonanceSuppressorFrames, GainsMatchThePlainFormulas)
         settings.amount = 1.0f;
         settings.sensitivity = 1.0f;
         settings.sharpness = 0.3f;
-        PreparedSuppressor fixture (settings, order, 1 << (order - 2));
+        PreparedAttenuator fixture (settings, order, 1 << (order - 2));
         PlainFrameModel model (settings, 1 << order, 1 << (order - 2));
 
         juce::Random random (14);
@@ -151,7 +151,7 @@ TEST (ResonanceSuppressorFrames, GainsMatchThePlainFormulas)
 
             const Spectrum input (fft.getBins(), fft.getBins() + model.n);
             auto fast = input, plain = input;
-            fixture.suppressor.processSpectrum (0, fast.data(), model.n);
+            fixture.attenuator.process (fast.data());
             model.frame (plain.data());
 
             for (size_t i = 0; i < input.size(); ++i)
@@ -178,20 +178,21 @@ TEST (ResonanceSuppressorBins, DcAndNyquistPassUnchanged)
     auto settings = harshnessOnly (20.0f, 24000.0f, 1.0f);
     settings.amount = 1.0f;
     settings.sensitivity = 1.0f;
-    PreparedSuppressor fixture (settings);
-    auto input = flatSpectrum (fixture.suppressor.getNumBins());
+    PreparedAttenuator fixture (settings);
+    auto input = flatSpectrum (fixture.attenuator.getNumBins());
     input.front() = input.back() = 1000.0f;
     for (size_t i = 1; i < input.size() - 1; i += 7)
         input[i] *= 100.0f;
 
     auto output = input;
+    auto largestDb = 0.0f;
     for (int frame = 0; frame < 200; ++frame)
     {
         output = input;
-        fixture.suppressor.processSpectrum (0, output.data(), (int) output.size());
+        largestDb = fixture.attenuator.process (output.data());
     }
 
-    EXPECT_GT (fixture.suppressor.getLatestReductionDb (0), 1.0f);
+    EXPECT_GT (largestDb, 1.0f);
     EXPECT_EQ (output.front(), input.front());
     EXPECT_EQ (output.back(), input.back());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/resonance/BinAttenuator.h"
 #include "dsp/resonance/ResonanceSuppressor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -8,7 +9,7 @@
 #include <complex>
 #include <vector>
 
-/** Spectra, settings and a prepared suppressor shared by the tests of the suppressor's parts. */
+/** Spectra, settings, a prepared suppressor and a channel's prepared detectors shared by the tests of the suppressor's parts. */
 namespace suppressor_testing
 {
 using resonance::ResonanceSuppressor;
@@ -52,13 +53,13 @@ inline float decibels (float ratio)
 }
 
 // Feeds the same spectrum for a number of frames; returns the attenuation in dB of every bin in the last.
-inline std::vector<float> reductionsAfterFrames (ResonanceSuppressor& suppressor, const Spectrum& input, int frames)
+inline std::vector<float> reductionsAfterFrames (resonance::BinAttenuator& attenuator, const Spectrum& input, int frames)
 {
     auto output = input;
     for (int f = 0; f < frames; ++f)
     {
         output = input;
-        suppressor.processSpectrum (0, output.data(), (int) output.size());
+        attenuator.process (output.data());
     }
 
     std::vector<float> reductionsDb (input.size());
@@ -76,5 +77,17 @@ struct PreparedSuppressor
     }
 
     ResonanceSuppressor suppressor;
+};
+
+// One channel's detectors, fed spectra frame by frame as the suppressor feeds them.
+struct PreparedAttenuator
+{
+    explicit PreparedAttenuator (const ResonanceSuppressor::Settings& settings, int order = liveOrder, int hop = liveHop)
+    {
+        attenuator.prepare (sampleRate, 1 << order, hop);
+        attenuator.setSettings (settings);
+    }
+
+    resonance::BinAttenuator attenuator;
 };
 } // namespace suppressor_testing

@@ -1,36 +1,19 @@
 #include "ResonanceSuppressor.h"
 
-#include "BinKernels.h"
+#include <algorithm>
 
 namespace resonance
 {
-namespace
-{
-float smoothingCoeff (double hopMs, double timeConstantMs) noexcept
-{
-    return (float) std::exp (-hopMs / timeConstantMs);
-}
-} // namespace
-
 void ResonanceSuppressor::prepare (double newSampleRate, int fftOrder, int hopSize)
 {
-    sampleRate = newSampleRate;
-
     for (auto& channel : channels)
     {
         channel.stft.prepare (fftOrder, hopSize);
-        channel.resonance.prepare (channel.stft.getNumBins());
-        channel.harshness.prepare (sampleRate, channel.stft.getFftSize(), channel.stft.getHopSize());
-        channel.filters.prepare (sampleRate, channel.stft.getFftSize(), channel.stft.getHopSize());
+        channel.attenuator.prepare (newSampleRate, channel.stft.getFftSize(), channel.stft.getHopSize());
+        channel.attenuator.setSettings (settings);
+        channel.filters.prepare (newSampleRate, channel.stft.getFftSize(), channel.stft.getHopSize());
     }
 
-    hopMs = channels[0].stft.getHopSize() * 1000.0 / sampleRate;
-    updateDetectionCoefficients();
-
-    BinKernels::selectInstructionSet();
-    reductionsDb.assign ((size_t) getNumBins(), 0.0f);
-    gains.assign ((size_t) getNumBins(), 1.0f);
-    harshnessDb.assign ((size_t) getNumBins(), 0.0f);
     dryRun.assign ((size_t) (2 * channels[0].stft.getHopSize()), 0.0f); // a hop of each channel
     reset();
 }
@@ -38,13 +21,8 @@ void ResonanceSuppressor::prepare (double newSampleRate, int fftOrder, int hopSi
 void ResonanceSuppressor::setSettings (const Settings& newSettings) noexcept
 {
     settings = newSettings;
-    updateDetectionCoefficients();
-}
-
-void ResonanceSuppressor::updateDetectionCoefficients() noexcept
-{
-    attackCoeff = smoothingCoeff (hopMs, std::max ((double) settings.attackMs, 1.0));
-    releaseCoeff = smoothingCoeff (hopMs, std::max ((double) settings.releaseMs, 1.0));
+    for (auto& channel : channels)
+        channel.attenuator.setSettings (settings);
 }
 
 void ResonanceSuppressor::reset() noexcept
@@ -52,8 +30,7 @@ void ResonanceSuppressor::reset() noexcept
     for (auto& channel : channels)
     {
         channel.stft.reset();
-        channel.resonance.reset();
-        channel.harshness.reset();
+        channel.attenuator.reset();
         channel.filters.reset();
         channel.latestReductionDb.store (0.0f, std::memory_order_relaxed);
     }
@@ -77,9 +54,9 @@ void ResonanceSuppressor::process (juce::AudioBuffer<float>& buffer) noexcept
     // Capturing only the suppressor keeps each callback inside std::function's own storage.
     const STFTProcessor::FrameCallback frameCallbacks[] = {
         [this] (std::complex<float>* bins, int)
-        { processFrame (channels[0], bins); },
+        { attenuateFrame (channels[0], bins); },
         [this] (std::complex<float>* bins, int)
-        { processFrame (channels[1], bins); }};
+        { attenuateFrame (channels[1], bins); }};
 
     for (int ch = 0; ch < std::min (buffer.getNumChannels(), 2); ++ch)
     {
@@ -92,9 +69,9 @@ void ResonanceSuppressor::processWithoutLatency (juce::AudioBuffer<float>& buffe
 {
     const STFTProcessor::FrameCallback frameCallbacks[] = {
         [this] (std::complex<float>* bins, int)
-        { followFrame (channels[0], bins); },
+        { steerFilters (channels[0], bins); },
         [this] (std::complex<float>* bins, int)
-        { followFrame (channels[1], bins); }};
+        { steerFilters (channels[1], bins); }};
 
     auto& left = channels[0];
     auto& right = channels[1];
@@ -136,25 +113,14 @@ void ResonanceSuppressor::processWithoutLatency (juce::AudioBuffer<float>& buffe
     }
 }
 
-void ResonanceSuppressor::followFrame (Channel& channel, std::complex<float>* bins) noexcept
+void ResonanceSuppressor::attenuateFrame (Channel& channel, std::complex<float>* bins) noexcept
 {
-    // The detectors judge the frame exactly as processFrame does; the bins themselves stay as they are.
-    judgeFrame (channel, bins, harshnessDb.data());
-
-    const auto [lowHz, highHz] = harshnessBandEdges();
-    AttenuationFilterBank::Frame frame{reductionsDb.data(), harshnessDb.data(), {}, lowHz, highHz};
-    for (int k = 0; k < HarshnessBands::numBands; ++k)
-        frame.bandReductionDb[(size_t) k] = channel.harshness.getBandReductionDb (k);
-    channel.latestReductionDb.store (channel.filters.follow (frame), std::memory_order_relaxed);
-
-    channel.harshness.update (channel.resonance.getMagnitudes(), settings.harshnessSensitivity,
-                              settings.harshnessMaxReductionDb, settings.harshnessAmount);
+    channel.latestReductionDb.store (channel.attenuator.process (bins), std::memory_order_relaxed);
 }
 
-void ResonanceSuppressor::processSpectrum (int channel, std::complex<float>* bins, int numBins) noexcept
+void ResonanceSuppressor::steerFilters (Channel& channel, const std::complex<float>* bins) noexcept
 {
-    if (juce::isPositiveAndBelow (channel, 2) && numBins == getNumBins())
-        processFrame (channels[(size_t) channel], bins);
+    channel.latestReductionDb.store (channel.attenuator.steer (bins, channel.filters), std::memory_order_relaxed);
 }
 
 float ResonanceSuppressor::getLatestReductionDb (int channel) const noexcept
@@ -163,52 +129,5 @@ float ResonanceSuppressor::getLatestReductionDb (int channel) const noexcept
         return 0.0f;
 
     return channels[(size_t) channel].latestReductionDb.load (std::memory_order_relaxed);
-}
-
-void ResonanceSuppressor::processFrame (Channel& channel, std::complex<float>* bins) noexcept
-{
-    channel.latestReductionDb.store (judgeFrame (channel, bins, nullptr), std::memory_order_relaxed);
-
-    BinKernels::applyGains (reinterpret_cast<float*> (bins), gains.data(), getNumBins());
-
-    channel.harshness.update (channel.resonance.getMagnitudes(), settings.harshnessSensitivity,
-                              settings.harshnessMaxReductionDb, settings.harshnessAmount);
-}
-
-float ResonanceSuppressor::judgeFrame (Channel& channel, const std::complex<float>* bins, float* harshnessOnlyDb) noexcept
-{
-    const auto [lowHz, highHz] = harshnessBandEdges();
-    channel.harshness.setBandEdges (lowHz, highHz);
-
-    // Harshness sets each bin's floor from the previous frame's bands; resonance raises it where a
-    // bin stands out. Both measure the bins as they came in.
-    const auto frameSettings = resonanceFrameSettings();
-    channel.resonance.measure (bins, frameSettings);
-    channel.harshness.binReductions (reductionsDb.data());
-    if (harshnessOnlyDb != nullptr)
-        std::copy (reductionsDb.begin(), reductionsDb.end(), harshnessOnlyDb);
-    return channel.resonance.attenuate (reductionsDb.data(), gains.data(), frameSettings);
-}
-
-ResonanceDetector::FrameSettings ResonanceSuppressor::resonanceFrameSettings() const noexcept
-{
-    const auto binWidthHz = (float) (sampleRate / (double) getFrameSize());
-    const auto sharpness = juce::jlimit (0.0f, 1.0f, settings.sharpness);
-
-    ResonanceDetector::FrameSettings frame;
-    frame.thresholdDb = 18.0f - 13.0f * settings.sensitivity;
-    frame.rangeDb = 9.0f - 6.0f * sharpness;
-    frame.halfWidth = juce::jlimit (2, ResonanceDetector::maxHalfWidth, (int) std::round ((550.0f - 290.0f * sharpness) / binWidthHz));
-    frame.attackCoeff = attackCoeff;
-    frame.releaseCoeff = releaseCoeff;
-    frame.maxReductionDb = settings.maxReductionDb;
-    frame.amount = settings.amount;
-    return frame;
-}
-
-std::pair<float, float> ResonanceSuppressor::harshnessBandEdges() const noexcept
-{
-    const auto lowHz = std::max (settings.harshnessLowHz, 20.0f);
-    return {lowHz, std::max (settings.harshnessHighHz, lowHz + 200.0f)};
 }
 } // namespace resonance

@@ -52,11 +52,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer, WidenerControls& controls, TransientDetector& midTransient,
                   CorrelationGuard& guard) noexcept;
 
-    /** Side-to-mid ratio limiter gain, limiterFloor..1. */
-    float getLimiterGain() const noexcept { return limiterGain; }
-    /** The band splitter, for inspection. */
-    const GuitarBandSplitter& getSplitter() const noexcept { return splitter; }
-
 private:
     void processChunk (MidSideChunk& chunk, TransientDetector& midTransient, CorrelationGuard& guard) noexcept;
     void splitMid (const MidSideChunk& chunk, TransientDetector& midTransient, ChunkSamples& body, ChunkSamples& presence,

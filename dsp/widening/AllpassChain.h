@@ -33,13 +33,6 @@ public:
     /** Clears the section states and keeps the coefficients. Real-time safe. */
     void reset() noexcept { states.fill (BranchLanes{}); }
 
-    /** Passes one sample per lane through the sections in use. Real-time safe. */
-    BranchLanes process (BranchLanes x) noexcept
-    {
-        for (size_t k = 0; k < (size_t) numStages; ++k)
-            x = runSection (x, coefficients[k], states[k]);
-        return x;
-    }
     /** Passes the first numSamples samples of a chunk through the sections in use, in place.
         Real-time safe. */
     void process (ChunkLanes& lanes, int numSamples) noexcept;

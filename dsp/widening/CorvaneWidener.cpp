@@ -49,11 +49,6 @@ void CorvaneWidener::process (juce::AudioBuffer<float>& buffer) noexcept
         legacy.process (buffer, controls, midTransient, guard);
 }
 
-const GuitarBandSplitter& CorvaneWidener::getSplitter (WidenerMode mode) const noexcept
-{
-    return mode == WidenerMode::Adaptive ? adaptive.getSplitter() : legacy.getSplitter();
-}
-
 bool CorvaneWidener::prepareBlock (int numSamples) noexcept
 {
     if (settings.width <= 0.0f)

@@ -34,13 +34,6 @@ public:
         settings at the block start; denormals are flushed meanwhile. Real-time safe. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Side-to-mid ratio limiter gain of "Adaptive Side V2", 0.05..1. Real-time safe. */
-    float getLimiterGain() const noexcept { return adaptive.getLimiterGain(); }
-    /** Low-mono frequency in Hz as of the last block set-up, which tuned the crossovers to it. Real-time safe. */
-    float getLowMonoCutoffHz() const noexcept { return controls.getLowMonoHz(); }
-    /** Band splitter of a mode, for inspection. Real-time safe. */
-    const GuitarBandSplitter& getSplitter (WidenerMode mode) const noexcept;
-
 private:
     bool prepareBlock (int numSamples) noexcept;
     void applyQuality() noexcept;

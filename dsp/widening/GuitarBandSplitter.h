@@ -60,9 +60,6 @@ public:
         *this = crossovers;
     }
 
-    /** The low-mono crossover, for inspection. */
-    const LR4Filter& getLowSplit() const noexcept { return lowSplit; }
-
 private:
     LR4Filter lowSplit{LR4Filter::Kind::lowPass};  // retuned by setLowCutoffHz
     LR4Filter bodySplit{LR4Filter::Kind::lowPass}; // fixed at bodyCutoffHz

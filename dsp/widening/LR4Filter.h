@@ -42,9 +42,6 @@ public:
     /** Filters one sample through both stages. Real-time safe. */
     float processSample (float x) noexcept { return runStage (states[1], runStage (states[0], x)); }
 
-    /** The section both stages run. */
-    const Section& getSection() const noexcept { return section; }
-
 private:
     struct State
     {

@@ -46,9 +46,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer, WidenerControls& controls, TransientDetector& midTransient,
                   CorrelationGuard& guard) noexcept;
 
-    /** The band splitter, for inspection. */
-    const GuitarBandSplitter& getSplitter() const noexcept { return splitter; }
-
 private:
     void processChunk (MidSideChunk& chunk, TransientDetector& midTransient, CorrelationGuard& guard, float steadyWidth,
                        float steadyAirGain) noexcept;

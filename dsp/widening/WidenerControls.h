@@ -35,8 +35,6 @@ public:
 
     /** Advances the low-mono cutoff by numSamples steps at once and returns it in Hz. Real-time safe. */
     float advanceLowMonoHz (int numSamples) noexcept { return lowMonoHz.skip (numSamples); }
-    /** Low-mono cutoff in Hz as of the last advance. Real-time safe. */
-    float getLowMonoHz() const noexcept { return lowMonoHz.getCurrentValue(); }
     /** The width the ramp is heading for, 0..1. Real-time safe. */
     float getTargetWidth() const noexcept { return width.getTargetValue(); }
 
