@@ -48,9 +48,6 @@ public:
     /** Samples in one analysis frame; 0 before prepare. Real-time safe. */
     int getFrameSize() const noexcept { return channels[0].stft.getFftSize(); }
 
-    /** Number of bins in a frame; 0 before prepare. Real-time safe. */
-    int getNumBins() const noexcept { return channels[0].stft.getNumBins(); }
-
     /** Largest attenuation in dB of the channel's latest frame; safe to call from any thread. */
     float getLatestReductionDb (int channel) const noexcept;
 

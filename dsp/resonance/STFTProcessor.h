@@ -42,9 +42,6 @@ public:
     /** Samples between frames; 0 before prepare. */
     int getHopSize() const noexcept { return hopSize; }
 
-    /** Number of bins handed to the callback: fftSize / 2 + 1; 0 before prepare. */
-    int getNumBins() const noexcept { return numBins; }
-
 private:
     void buildWindows();
     void runFrame (const FrameCallback& frameCallback) noexcept;
