@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CascadeKernels.h"
 #include "HarshnessBands.h"
+#include "ResonancePeakFinder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,7 +19,7 @@ class AttenuationFilterBank
 {
 public:
     /** Sections that follow the narrow resonance peaks of a frame. */
-    static constexpr int numPeakSections = 6;
+    static constexpr int numPeakSections = ResonancePeakFinder::maxPeaks;
 
     /** One frame's attenuation as the spectral detectors decided it. */
     struct Frame
@@ -64,38 +66,39 @@ private:
         int stepsLeft = 0;
     };
 
-    struct Peak
-    {
-        float hz = 0.0f, depthDb = 0.0f, widthOctaves = 0.0f;
-    };
-
     static constexpr int numSections = numPeakSections + HarshnessBands::numBands;
-    static constexpr int sectionsPerPass = 4;
+    static_assert (numSections <= CascadeKernels::maxSections);
 
-    int findPeaks (const Frame& frame, std::array<Peak, numPeakSections>& peaks) const noexcept;
-    Peak describePeak (const Frame& frame, int bin) const noexcept;
-    void placePeaks (const std::array<Peak, numPeakSections>& peaks, int numPeaks) noexcept;
+    void placePeaks (const ResonancePeakFinder::Peaks& peaks, int numPeaks) noexcept;
     void placeHarshnessBells (const Frame& frame) noexcept;
-    void measureBellOverlap (float lowHz, float highHz) noexcept;
+    void layOutBells (float lowHz, float highHz) noexcept;
     float responseDb (const Coefficients& c, float hz) const noexcept;
     void aim (Section& section, float hz, float depthDb, float widthOctaves) noexcept;
     Coefficients design (float hz, float depthDb, float widthOctaves) const noexcept;
     void advanceGlide() noexcept;
     static bool isIdle (const Section& section) noexcept;
-    static void runPass (Section* const* group, int groupSize, float* samples, int numSamples) noexcept;
-    int collectActive (std::array<Section*, numSections>& active) noexcept;
+    int startGlideStep() noexcept;
+    int lendSections (CascadeKernels::StereoCascade& cascade, int channel, std::array<Section*, numSections>& active) noexcept;
+    void takeBackSections (const CascadeKernels::StereoCascade& cascade, int channel,
+                           const std::array<Section*, numSections>& active, int numActive) noexcept;
 
     // Sizes and timing.
     double sampleRate = 48000.0;
     float nyquistGuardHz = 23520.0f; // sections stay just below Nyquist
-    int numBins = 0;
     float binHz = 1.0f;
     int stepsPerHop = 1;
 
-    // How far each harshness bell reaches into its neighbours' centres, per dB of its own depth;
-    // measured for the band edges below.
-    std::array<std::array<float, HarshnessBands::numBands>, HarshnessBands::numBands> bellOverlap{};
-    float overlapLowHz = 0.0f, overlapHighHz = 0.0f;
+    // Where the harshness bells sit for the band edges lowHz to highHz, and how far each reaches
+    // into its neighbours' centres, per dB of its own depth.
+    struct BellLayout
+    {
+        float lowHz = 0.0f, highHz = 0.0f, widthOctaves = 0.0f;
+        std::array<float, HarshnessBands::numBands> centresHz{}, weights{};
+        std::array<std::array<float, HarshnessBands::numBands>, HarshnessBands::numBands> overlap{};
+    };
+    BellLayout bells;
+
+    ResonancePeakFinder peakFinder;
 
     // Sections: the peak followers first, then the harshness bells.
     std::array<Section, numSections> sections{};
