@@ -91,7 +91,7 @@ void transformPair (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (suppressor, live, 10, 256, false)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 512, 1024}, {0}})->ArgsProduct ({{512}, {1, 2}});
+BENCHMARK_CAPTURE (suppressor, live, 10, 256, false)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 512, 1024}, {0}})->ArgsProduct ({{64, 512}, {1, 2}});
 BENCHMARK_CAPTURE (suppressor, studio, 11, 512, false)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 256, 1024}, {0}})->ArgsProduct ({{512}, {1, 2}});
 // The zero-latency mode is held to 1.5 times the Live suppressor's cost per stereo sample.
 BENCHMARK_CAPTURE (suppressor, live_zero_latency, 10, 256, true)->ArgNames ({"block", "input"})->ArgsProduct ({{64, 512}, {0, 1, 2}});
