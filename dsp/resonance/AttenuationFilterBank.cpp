@@ -84,7 +84,7 @@ void AttenuationFilterBank::placePeaks (const ResonancePeakFinder::Peaks& peaks,
 
         auto& section = sections[(size_t) chosen];
         if (isIdle (section))
-            section.current = design (peak.hz, 0.0f, peak.widthOctaves); // an identity wherever it sits
+            section.current = design (shapeAt (section, peak.hz, peak.widthOctaves), 0.0f); // an identity wherever it sits
         aim (section, peak.hz, peak.depthDb, peak.widthOctaves);
         taken[(size_t) chosen] = true;
     }
@@ -125,7 +125,7 @@ void AttenuationFilterBank::placeHarshnessBells (const Frame& frame) noexcept
         {
             if (depthDb <= 0.0f)
                 continue;
-            bell.current = design (bells.centresHz[k], 0.0f, bells.widthOctaves);
+            bell.current = design (shapeAt (bell, bells.centresHz[k], bells.widthOctaves), 0.0f);
         }
         aim (bell, bells.centresHz[k], depthDb, bells.widthOctaves);
     }
@@ -147,7 +147,7 @@ void AttenuationFilterBank::layOutBells (float lowHz, float highHz) noexcept
 
     for (size_t k = 0; k < numBands; ++k)
     {
-        const auto probe = design (bells.centresHz[k], probeDepthDb, bells.widthOctaves);
+        const auto probe = design (shapeOf (bells.centresHz[k], bells.widthOctaves), probeDepthDb);
         for (size_t j = 0; j < numBands; ++j)
             bells.overlap[j][k] = -responseDb (probe, bells.centresHz[j]) / probeDepthDb;
     }
@@ -172,7 +172,7 @@ void AttenuationFilterBank::aim (Section& section, float hz, float depthDb, floa
     section.centreHz = hz;
     section.depthDb = depthDb;
     section.widthOctaves = widthOctaves;
-    section.target = design (hz, section.depthDb, widthOctaves);
+    section.target = design (shapeAt (section, hz, widthOctaves), section.depthDb);
 
     const auto steps = (float) stepsPerHop;
     const auto& from = section.current;
@@ -182,15 +182,33 @@ void AttenuationFilterBank::aim (Section& section, float hz, float depthDb, floa
     section.stepsLeft = stepsPerHop;
 }
 
-AttenuationFilterBank::Coefficients AttenuationFilterBank::design (float hz, float depthDb, float widthOctaves) const noexcept
+const AttenuationFilterBank::Shape& AttenuationFilterBank::shapeAt (Section& section, float hz, float widthOctaves) const noexcept
 {
-    // A peaking cut whose half-depth points (in dB) lie widthOctaves apart; with the gain below 1
-    // its zeros sit inside the poles, so it is minimum-phase. At 0 dB it is an exact identity.
+    // Centre and width change far less often than depth (never, for a bell): their trigonometry is kept.
+    if (hz != section.shapeHz || widthOctaves != section.shapeWidthOctaves)
+    {
+        section.shape = shapeOf (hz, widthOctaves);
+        section.shapeHz = hz;
+        section.shapeWidthOctaves = widthOctaves;
+    }
+    return section.shape;
+}
+
+AttenuationFilterBank::Shape AttenuationFilterBank::shapeOf (float hz, float widthOctaves) const noexcept
+{
+    // Half-depth points (in dB) widthOctaves apart.
     const auto w0 = juce::MathConstants<float>::twoPi * std::clamp (hz, 10.0f, nyquistGuardHz) / (float) sampleRate;
     const auto octaves = std::clamp (widthOctaves, 0.01f, 4.0f);
-    const auto sinW0 = std::sin (w0), cosW0 = std::cos (w0);
+    const auto sinW0 = std::sin (w0);
     // 0.3466 = ln(2) / 2.
-    const auto alpha = sinW0 * std::sinh (0.34657359f * octaves * w0 / sinW0);
+    return {std::cos (w0), sinW0 * std::sinh (0.34657359f * octaves * w0 / sinW0)};
+}
+
+AttenuationFilterBank::Coefficients AttenuationFilterBank::design (const Shape& shape, float depthDb) noexcept
+{
+    // A peaking cut; with the gain below 1 its zeros sit inside the poles, so it is minimum-phase.
+    // At 0 dB it is an exact identity.
+    const auto alpha = shape.alpha, cosW0 = shape.cosW0;
     const auto amplitude = std::exp2 (-depthDb * decibelsToOctaves);
 
     const auto a0 = 1.0f + alpha / amplitude;

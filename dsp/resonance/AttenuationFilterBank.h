@@ -58,9 +58,17 @@ private:
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     };
 
+    /** Where and how wide a peaking section sits, whatever its depth. */
+    struct Shape
+    {
+        float cosW0 = 1.0f, alpha = 0.0f;
+    };
+
     struct Section
     {
         Coefficients current, target, step;
+        Shape shape;                                                // of the centre and width below
+        float shapeHz = -1.0f, shapeWidthOctaves = -1.0f;           // none to begin with
         float s1 = 0.0f, s2 = 0.0f;                                 // transposed direct form II memory
         float centreHz = 0.0f, depthDb = 0.0f, widthOctaves = 0.0f; // where the section aims
         int stepsLeft = 0;
@@ -74,7 +82,9 @@ private:
     void layOutBells (float lowHz, float highHz) noexcept;
     float responseDb (const Coefficients& c, float hz) const noexcept;
     void aim (Section& section, float hz, float depthDb, float widthOctaves) noexcept;
-    Coefficients design (float hz, float depthDb, float widthOctaves) const noexcept;
+    const Shape& shapeAt (Section& section, float hz, float widthOctaves) const noexcept;
+    Shape shapeOf (float hz, float widthOctaves) const noexcept;
+    static Coefficients design (const Shape& shape, float depthDb) noexcept;
     void advanceGlide() noexcept;
     static bool isIdle (const Section& section) noexcept;
     int startGlideStep() noexcept;
