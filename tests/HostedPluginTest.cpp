@@ -273,8 +273,9 @@ TEST_P (HostedPluginTest, RestoresASavedState)
 
 // A host that follows the VST3 latency sequence re-activates the plug-in when the latency changes and
 // asks again at once: it must read the running latency, not 0, or it would re-activate it for ever.
-// Studio needs no re-activation to take effect. (An LV2 plug-in reports its latency from its run.)
-TEST_P (HostedPluginTest, LatencyIsStableAcrossReactivationAndFollowsQuality)
+// Studio and Zero Latency need no re-activation to take effect. (An LV2 plug-in reports its latency
+// from its run.)
+TEST_P (HostedPluginTest, LatencyIsStableAcrossReactivationAndFollowsQualityAndZeroLatency)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -298,6 +299,23 @@ TEST_P (HostedPluginTest, LatencyIsStableAcrossReactivationAndFollowsQuality)
 
     set (*plugin, "Quality", 1.0f);
     runSilence (*plugin);
+    runSilence (*plugin);
+    EXPECT_EQ (settledLatency (*plugin, 2048), 2048);
+
+    // Zero Latency reports 0, also straight after the re-activation its change asks for, and
+    // switching it off reports the quality's latency again.
+    set (*plugin, "Zero Latency", 1.0f);
+    runSilence (*plugin);
+    EXPECT_EQ (settledLatency (*plugin, 0), 0);
+    plugin->releaseResources();
+    plugin->prepareToPlay (sampleRate, blockSize);
+    if (!isLv2())
+    {
+        EXPECT_EQ (plugin->getLatencySamples(), 0) << "right after re-activation";
+    }
+    runSilence (*plugin);
+    EXPECT_EQ (settledLatency (*plugin, 0), 0);
+    set (*plugin, "Zero Latency", 0.0f);
     runSilence (*plugin);
     EXPECT_EQ (settledLatency (*plugin, 2048), 2048);
     plugin->releaseResources();

@@ -135,8 +135,8 @@ TEST_F (LilvHostTest, EveryParameterButBypassIsAControlPortWithItsTableFacts)
 }
 
 // A host that sets parameters through control ports hears exactly what the processor makes of the
-// same values, from the first block and after a change mid-stream, at odd block sizes; the latency
-// port reports the processor's latency.
+// same values, from the first block and after changes mid-stream, at odd block sizes; the latency
+// port reports the processor's latency: Studio's 2048, then 0 once Zero Latency is switched on.
 TEST_F (LilvHostTest, ControlPortsDriveTheSoundExactlyAsTheProcessorDoes)
 {
     const std::pair<const char*, float> settings[] = {
@@ -169,6 +169,12 @@ TEST_F (LilvHostTest, ControlPortsDriveTheSoundExactlyAsTheProcessorDoes)
             reference.setParameterRawValue ("width", 0.2f);
             reference.setParameterRawValue ("widenerMode", 0.0f);
         }
+        if (block == 45)
+        {
+            EXPECT_EQ (host.value ("latency"), 2048.0f);
+            host.set ("zeroLatency", 1.0f);
+            reference.setParameterRawValue ("zeroLatency", 1.0f);
+        }
         const auto numSamples = 1 + random.nextInt (maxBlockSize);
         auto hosted = noise (random, numSamples);
         juce::AudioBuffer<float> expected (2, numSamples);
@@ -184,7 +190,7 @@ TEST_F (LilvHostTest, ControlPortsDriveTheSoundExactlyAsTheProcessorDoes)
         }
         ASSERT_EQ (host.value ("latency"), (float) reference.getLatencySamples()) << "block " << block;
     }
-    EXPECT_EQ (host.value ("latency"), 2048.0f);
+    EXPECT_EQ (host.value ("latency"), 0.0f);
 }
 
 // Hosts parse, queue and forward every output event, so the plug-in writes none unless something
