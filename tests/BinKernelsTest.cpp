@@ -182,3 +182,41 @@ TEST (BinKernelsTest, PerBinLoopsMatchThePlainFormulas)
         EXPECT_NEAR (BinKernels::weightedPower (magnitudes.data(), gains.data(), 3, count - 1), plain, plain * 1.0e-13);
     }
 }
+
+// Property: on every instruction set and at odd sizes, the excess over the harshness floor and its
+// peaks match a plain loop exactly: peaks in ascending order, a plateau's first bin only (at least
+// the lower neighbour, more than the upper), nothing below the smallest depth or at either end.
+TEST (BinKernelsTest, ExcessPeaksMatchThePlainLoop)
+{
+    testing_support::forEachInstructionSet (
+        [] (const std::string& instructionSet)
+        {
+            for (const auto count : {513, 1025, 37, 3})
+            {
+                juce::Random random (count);
+                std::vector<float> reductionsDb ((size_t) count), harshnessDb ((size_t) count);
+                for (size_t i = 0; i < reductionsDb.size(); ++i)
+                {
+                    harshnessDb[i] = random.nextBool() ? 0.0f : 3.0f * random.nextFloat();
+                    // Quantised, so that plateaus and ties occur; sometimes below the floor.
+                    reductionsDb[i] = harshnessDb[i] + 0.25f * (float) (random.nextInt (9) - 2);
+                }
+
+                std::vector<float> excessDb ((size_t) count, -1.0f);
+                std::vector<int> peakBins ((size_t) count, -1);
+                const auto numPeaks = BinKernels::findExcessPeaks ({reductionsDb.data(), harshnessDb.data(), excessDb.data(), peakBins.data(), 0.1f}, count);
+
+                std::vector<float> plainExcess;
+                for (size_t i = 0; i < reductionsDb.size(); ++i)
+                    plainExcess.push_back (std::max (0.0f, reductionsDb[i] - harshnessDb[i]));
+                std::vector<int> plainPeaks;
+                for (size_t i = 1; i + 1 < plainExcess.size(); ++i)
+                    if (plainExcess[i] >= 0.1f && plainExcess[i] >= plainExcess[i - 1] && plainExcess[i] > plainExcess[i + 1])
+                        plainPeaks.push_back ((int) i);
+
+                EXPECT_EQ (excessDb, plainExcess) << instructionSet << ", " << count << " bins";
+                ASSERT_EQ (numPeaks, (int) plainPeaks.size()) << instructionSet << ", " << count << " bins";
+                EXPECT_EQ (std::vector<int> (peakBins.begin(), peakBins.begin() + numPeaks), plainPeaks) << instructionSet << ", " << count << " bins";
+            }
+        });
+}

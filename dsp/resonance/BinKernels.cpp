@@ -234,6 +234,44 @@ int decayQuietBinsAt (Tag tag, const QuietBins& bins, int i, int count)
     return (int) hn::CompressBlendedStore (indices, hn::RebindMask (indexTag, standsOut), indexTag, bins.standingOut + count);
 }
 
+template <class Tag>
+int findExcessPeaksAt (Tag tag, const ExcessPeaks& peaks, int i, int count)
+{
+    const auto below = hn::LoadU (tag, peaks.excessDb + i - 1);
+    const auto depth = hn::LoadU (tag, peaks.excessDb + i);
+    const auto above = hn::LoadU (tag, peaks.excessDb + i + 1);
+    const auto isPeak = hn::And (hn::Ge (depth, hn::Set (tag, peaks.smallestDb)), hn::And (hn::Ge (depth, below), hn::Gt (depth, above)));
+
+    // Most vectors of a frame hold no peak, and the compressing store is slow.
+    if (hn::AllFalse (tag, isPeak))
+        return 0;
+
+    const hn::RebindToSigned<Tag> indexTag;
+    const auto indices = hn::Iota (indexTag, i);
+    return (int) hn::CompressBlendedStore (indices, hn::RebindMask (indexTag, isPeak), indexTag, peaks.peakBins + count);
+}
+
+int FindExcessPeaks (const ExcessPeaks& peaks, int numBins)
+{
+    const hn::ScalableTag<float> tag;
+    const auto lanes = (int) hn::Lanes (tag);
+    int i = 0;
+    for (; i + lanes <= numBins; i += lanes)
+        hn::StoreU (hn::Max (hn::Sub (hn::LoadU (tag, peaks.reductionsDb + i), hn::LoadU (tag, peaks.harshnessDb + i)), hn::Zero (tag)), tag,
+                    peaks.excessDb + i);
+    for (; i < numBins; ++i)
+        peaks.excessDb[i] = std::max (0.0f, peaks.reductionsDb[i] - peaks.harshnessDb[i]);
+
+    // Bins 1 to numBins - 2, each against both neighbours.
+    int count = 0;
+    i = 1;
+    for (; i + lanes <= numBins - 1; i += lanes)
+        count += findExcessPeaksAt (tag, peaks, i, count);
+    for (; i < numBins - 1; ++i)
+        count += findExcessPeaksAt (hn::CappedTag<float, 1>(), peaks, i, count);
+    return count;
+}
+
 int DecayQuietBins (const QuietBins& bins, int lo, int hi)
 {
     const hn::ScalableTag<float> tag;
@@ -283,6 +321,7 @@ HWY_EXPORT (ApplyGains);
 HWY_EXPORT (WeightedPower);
 HWY_EXPORT (DecayQuietBins);
 HWY_EXPORT (AttenuateMagnitudes);
+HWY_EXPORT (FindExcessPeaks);
 
 void gainsFromReductions (const float* reductionsDb, float* gains, int count) noexcept
 {
@@ -339,6 +378,11 @@ float attenuateMagnitudes (const float* magnitudes, const float* gains, const fl
                            int lo, int hi) noexcept
 {
     return HWY_DYNAMIC_DISPATCH (AttenuateMagnitudes) (magnitudes, gains, reductionsDb, attenuated, lo, hi);
+}
+
+int findExcessPeaks (const ExcessPeaks& peaks, int numBins) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (FindExcessPeaks) (peaks, numBins);
 }
 
 void selectInstructionSet() noexcept

@@ -71,6 +71,21 @@ int decayQuietBins (const QuietBins& bins, int lo, int hi) noexcept;
 float attenuateMagnitudes (const float* magnitudes, const float* gains, const float* reductionsDb, float* attenuated,
                            int lo, int hi) noexcept;
 
+/** What resonance adds above the harshness floor, and where it peaks: excessDb[i] =
+    max(reductionsDb[i] − harshnessDb[i], 0) for bins 0…numBins − 1, and peakBins receives, in
+    ascending order, every bin 1…numBins − 2 whose excess reaches smallestDb, is at least its lower
+    neighbour's and is more than its upper neighbour's. */
+struct ExcessPeaks
+{
+    const float* reductionsDb;
+    const float* harshnessDb;
+    float* excessDb;
+    int* peakBins; // room for numBins entries
+    float smallestDb;
+};
+/** Fills an ExcessPeaks and returns the number of peaks. */
+int findExcessPeaks (const ExcessPeaks& peaks, int numBins) noexcept;
+
 /** Prepares the choice of instruction set, so that the first frame does not pay for it. */
 void selectInstructionSet() noexcept;
 } // namespace BinKernels

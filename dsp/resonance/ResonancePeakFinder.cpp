@@ -1,5 +1,7 @@
 #include "ResonancePeakFinder.h"
 
+#include "BinKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,30 +28,22 @@ void ResonancePeakFinder::prepare (double sampleRate, int fftSize)
     numBins = fftSize / 2 + 1;
     binHz = (float) (sampleRate / (double) std::max (fftSize, 1));
     excessDb.assign ((size_t) numBins, 0.0f);
-    peakDb.assign ((size_t) numBins, 0.0f);
+    candidateBins.assign ((size_t) numBins, 0);
 }
 
 int ResonancePeakFinder::find (const float* reductionsDb, const float* harshnessDb, Peaks& peaks) noexcept
 {
     // The harshness bells already take the floor; only what resonance adds above it is a peak.
-    // Every bin gets its depth if it is a peak and 0 if not, in loops without branches, so that the
-    // search below looks at each bin once.
-    for (size_t i = 0; i < excessDb.size(); ++i)
-        excessDb[i] = std::max (reductionsDb[i] - harshnessDb[i], 0.0f);
-    for (size_t i = 1; i + 1 < excessDb.size(); ++i)
-    {
-        const auto depth = excessDb[i];
-        const auto isPeak = (depth >= smallestPeakDb) & (depth >= excessDb[i - 1]) & (depth > excessDb[i + 1]);
-        peakDb[i] = isPeak ? depth : 0.0f;
-    }
+    const auto numCandidates = BinKernels::findExcessPeaks ({reductionsDb, harshnessDb, excessDb.data(), candidateBins.data(), smallestPeakDb}, numBins);
 
     std::array<int, maxPeaks> bins{};
     std::array<float, maxPeaks> depths{};
     int numFound = 0;
     auto shallowest = smallestPeakDb; // a peak must reach this to enter the list
-    for (int i = 1; i < numBins - 1; ++i)
+    for (int c = 0; c < numCandidates; ++c)
     {
-        const auto depth = peakDb[(size_t) i];
+        const auto i = candidateBins[(size_t) c];
+        const auto depth = excessDb[(size_t) i];
         if (depth < shallowest || (numFound == maxPeaks && depth == shallowest))
             continue;
 

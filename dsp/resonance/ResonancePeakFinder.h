@@ -34,7 +34,7 @@ private:
 
     int numBins = 0;
     float binHz = 1.0f;
-    std::vector<float> excessDb; // per bin: what resonance adds above the harshness floor
-    std::vector<float> peakDb;   // per bin: its excess where it is a peak, else 0
+    std::vector<float> excessDb;    // per bin: what resonance adds above the harshness floor
+    std::vector<int> candidateBins; // the peaks of the excess, lowest bin first
 };
 } // namespace resonance
