@@ -10,7 +10,6 @@ void ResonanceSuppressor::prepare (double newSampleRate, int fftOrder, int hopSi
     {
         channel.stft.prepare (fftOrder, hopSize);
         channel.attenuator.prepare (newSampleRate, channel.stft.getFftSize(), channel.stft.getHopSize());
-        channel.attenuator.setSettings (settings);
         channel.filters.prepare (newSampleRate, channel.stft.getFftSize(), channel.stft.getHopSize());
     }
 
