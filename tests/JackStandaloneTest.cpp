@@ -328,7 +328,7 @@ TEST_F (JackStandaloneFixture, AppRejoinsARestartedServerWithItsPortsAndLatency)
 }
 
 // The same session in this process, where the test can move the settings while the audio runs: the
-// ports follow every change of the processor's latency.
+// ports follow every change of the processor's latency, Zero Latency's 0 included.
 TEST_F (JackStandaloneFixture, PortLatencyFollowsTheProcessorWhileItPlays)
 {
     CorvaneAudioProcessor processor;
@@ -349,13 +349,16 @@ TEST_F (JackStandaloneFixture, PortLatencyFollowsTheProcessorWhileItPlays)
     {
         float amount;
         float quality;
+        float zeroLatency;
         jack_nframes_t latency;
     };
-    for (const auto& c : {Case{0.5f, 1.0f, 2048}, Case{0.0f, 1.0f, 0}, Case{0.5f, 0.0f, 1024}, Case{0.0f, 0.0f, 0}})
+    for (const auto& c : {Case{0.5f, 1.0f, 0.0f, 2048}, Case{0.0f, 1.0f, 0.0f, 0}, Case{0.5f, 0.0f, 0.0f, 1024},
+                          Case{0.5f, 0.0f, 1.0f, 0}, Case{0.5f, 1.0f, 1.0f, 0}, Case{0.5f, 1.0f, 0.0f, 2048}, Case{0.0f, 0.0f, 0.0f, 0}})
     {
-        SCOPED_TRACE (juce::String ("amount ") + juce::String (c.amount) + ", quality " + juce::String (c.quality));
+        SCOPED_TRACE (juce::String ("amount ") + juce::String (c.amount) + ", quality " + juce::String (c.quality) + ", zero latency " + juce::String (c.zeroLatency));
         processor.setParameterRawValue (ParameterIds::quality, c.quality);
         processor.setParameterRawValue (ParameterIds::resonanceAmount, c.amount);
+        processor.setParameterRawValue (ParameterIds::zeroLatency, c.zeroLatency);
         expectLatency (probe, c.latency);
     }
 
