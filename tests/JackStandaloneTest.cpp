@@ -7,6 +7,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -97,11 +98,17 @@ public:
     /** Connects the probe's outputs to the app's inputs and the app's outputs to its inputs. */
     bool connectTo (const juce::String& app)
     {
+        // A connection made by an earlier try counts: connecting is retried until the app is active.
+        const auto connect = [this] (const char* from, const char* to)
+        {
+            const auto result = jack_connect (client, from, to);
+            return result == 0 || result == EEXIST;
+        };
         auto ok = true;
         for (int i = 0; i < 2; ++i)
         {
-            ok = jack_connect (client, jack_port_name (outputs[i]), (app + ":in_" + juce::String (i + 1)).toRawUTF8()) == 0 && ok;
-            ok = jack_connect (client, (app + ":out_" + juce::String (i + 1)).toRawUTF8(), jack_port_name (inputs[i])) == 0 && ok;
+            ok = connect (jack_port_name (outputs[i]), (app + ":in_" + juce::String (i + 1)).toRawUTF8()) && ok;
+            ok = connect ((app + ":out_" + juce::String (i + 1)).toRawUTF8(), jack_port_name (inputs[i])) && ok;
         }
         return ok;
     }
@@ -268,7 +275,11 @@ TEST_F (JackStandaloneFixture, PortsReportTheProcessorsLatencyAndCarryAWidenedSi
                               { return appPortsPresent (probe); },
                               15000))
             << "the app's ports did not appear";
-        ASSERT_TRUE (probe.connectTo ("Corvane"));
+        // The client registers its ports before it becomes active, and only an active client's
+        // ports can be connected.
+        ASSERT_TRUE (waitFor ([&]
+                              { return probe.connectTo ("Corvane"); },
+                              5000));
         expectLatency (probe, c.latency);
 
         // The same noise on both inputs comes out finite and wider: the two sides differ.
@@ -287,7 +298,13 @@ TEST_F (JackStandaloneFixture, PortsReportTheProcessorsLatencyAndCarryAWidenedSi
         }
         EXPECT_GT (mid, 1.0);
         EXPECT_GT (side, 1.0e-4 * mid) << "no width added"; // a plain pass would leave exactly none
+
+        // The server notices a client has gone a moment after its process ends; the next app
+        // must not find the old one's ports.
         app.reset();
+        ASSERT_TRUE (waitFor ([&]
+                              { return jack_port_by_name (probe.get(), "Corvane:in_1") == nullptr; },
+                              10000));
     }
 }
 
@@ -322,7 +339,9 @@ TEST_F (JackStandaloneFixture, AppRejoinsARestartedServerWithItsPortsAndLatency)
                           { return isConnectedToTheSystem (probe); },
                           5000))
         << connectionsOf (probe.get(), "Corvane:out_1");
-    ASSERT_TRUE (probe.connectTo ("Corvane"));
+    ASSERT_TRUE (waitFor ([&]
+                          { return probe.connectTo ("Corvane"); },
+                          5000));
     expectLatency (probe, 2048);
     EXPECT_TRUE (app->isRunning());
 }
