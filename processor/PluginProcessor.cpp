@@ -142,7 +142,8 @@ void CorvaneAudioProcessor::applyStageSwitches (const BlockSwitches& switches) n
     const auto wasOn = suppressorActive.load (std::memory_order_relaxed);
     const auto qualityChanged = suppressorQuality.exchange (quality, std::memory_order_relaxed) != quality;
     const auto latencyModeChanged = suppressorZeroLatency != switches.zeroLatency;
-    setZeroLatency (switches.zeroLatency);
+    if (latencyModeChanged)
+        setZeroLatency (switches.zeroLatency);
     if (switches.suppressionOn == wasOn && (!(qualityChanged || latencyModeChanged) || !wasOn))
         return;
 

@@ -95,22 +95,27 @@ public:
     bool isOpen() const { return client != nullptr; }
     jack_client_t* get() const { return client; }
 
-    /** Connects the probe's outputs to the app's inputs and the app's outputs to its inputs. */
+    /** Connects the probe's outputs to the app's inputs and the app's outputs to its inputs. The
+        client registers its ports before it becomes active, and only an active client's ports can
+        be connected: connecting is retried for up to 5 s, and a connection made by an earlier try
+        counts. */
     bool connectTo (const juce::String& app)
     {
-        // A connection made by an earlier try counts: connecting is retried until the app is active.
         const auto connect = [this] (const char* from, const char* to)
         {
             const auto result = jack_connect (client, from, to);
             return result == 0 || result == EEXIST;
         };
-        auto ok = true;
-        for (int i = 0; i < 2; ++i)
-        {
-            ok = connect (jack_port_name (outputs[i]), (app + ":in_" + juce::String (i + 1)).toRawUTF8()) && ok;
-            ok = connect ((app + ":out_" + juce::String (i + 1)).toRawUTF8(), jack_port_name (inputs[i])) && ok;
-        }
-        return ok;
+        return waitFor ([&]
+                        {
+                            auto ok = true;
+                            for (int i = 0; i < 2; ++i)
+                            {
+                                ok = connect (jack_port_name (outputs[i]), (app + ":in_" + juce::String (i + 1)).toRawUTF8()) && ok;
+                                ok = connect ((app + ":out_" + juce::String (i + 1)).toRawUTF8(), jack_port_name (inputs[i])) && ok;
+                            }
+                            return ok; },
+                        5000);
     }
 
     void startRecording() { written = 0; }
@@ -275,11 +280,7 @@ TEST_F (JackStandaloneFixture, PortsReportTheProcessorsLatencyAndCarryAWidenedSi
                               { return appPortsPresent (probe); },
                               15000))
             << "the app's ports did not appear";
-        // The client registers its ports before it becomes active, and only an active client's
-        // ports can be connected.
-        ASSERT_TRUE (waitFor ([&]
-                              { return probe.connectTo ("Corvane"); },
-                              5000));
+        ASSERT_TRUE (probe.connectTo ("Corvane"));
         expectLatency (probe, c.latency);
 
         // The same noise on both inputs comes out finite and wider: the two sides differ.
@@ -339,9 +340,7 @@ TEST_F (JackStandaloneFixture, AppRejoinsARestartedServerWithItsPortsAndLatency)
                           { return isConnectedToTheSystem (probe); },
                           5000))
         << connectionsOf (probe.get(), "Corvane:out_1");
-    ASSERT_TRUE (waitFor ([&]
-                          { return probe.connectTo ("Corvane"); },
-                          5000));
+    ASSERT_TRUE (probe.connectTo ("Corvane"));
     expectLatency (probe, 2048);
     EXPECT_TRUE (app->isRunning());
 }

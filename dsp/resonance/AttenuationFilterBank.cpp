@@ -242,40 +242,43 @@ bool AttenuationFilterBank::isIdle (const Section& section) noexcept
 
 void AttenuationFilterBank::process (float* samples, int numSamples) noexcept
 {
-    // A lone channel runs as the left of a pair whose right has no sections.
-    std::array<float, glideStepSamples> unused{};
-    for (int done = 0; done < numSamples;)
-    {
-        const auto run = std::min (numSamples - done, startGlideStep());
-        CascadeKernels::StereoCascade cascade;
-        std::array<Section*, numSections> active{};
-        const auto numActive = lendSections (cascade, 0, active);
-        CascadeKernels::run (cascade, samples + done, unused.data(), run);
-        takeBackSections (cascade, 0, active, numActive);
-
-        done += run;
-        samplesUntilStep -= run;
-    }
+    runSections (*this, samples, nullptr, nullptr, numSamples);
 }
 
 void AttenuationFilterBank::processPair (AttenuationFilterBank& left, float* leftSamples, AttenuationFilterBank& right,
                                          float* rightSamples, int numSamples) noexcept
 {
+    runSections (left, leftSamples, &right, rightSamples, numSamples);
+}
+
+void AttenuationFilterBank::runSections (AttenuationFilterBank& left, float* leftSamples, AttenuationFilterBank* right,
+                                         float* rightSamples, int numSamples) noexcept
+{
+    // A lone channel runs as the left of a pair whose right has no sections.
+    std::array<float, glideStepSamples> unused{};
     for (int done = 0; done < numSamples;)
     {
         const auto run = std::min (numSamples - done, left.startGlideStep());
-        right.startGlideStep();
         CascadeKernels::StereoCascade cascade;
         std::array<Section*, numSections> activeLeft{}, activeRight{};
         const auto numLeft = left.lendSections (cascade, 0, activeLeft);
-        const auto numRight = right.lendSections (cascade, 1, activeRight);
-        CascadeKernels::run (cascade, leftSamples + done, rightSamples + done, run);
-        left.takeBackSections (cascade, 0, activeLeft, numLeft);
-        right.takeBackSections (cascade, 1, activeRight, numRight);
+        auto numRight = 0;
+        if (right != nullptr)
+        {
+            right->startGlideStep();
+            numRight = right->lendSections (cascade, 1, activeRight);
+        }
 
-        done += run;
+        CascadeKernels::run (cascade, leftSamples + done, right != nullptr ? rightSamples + done : unused.data(), run);
+
+        left.takeBackSections (cascade, 0, activeLeft, numLeft);
         left.samplesUntilStep -= run;
-        right.samplesUntilStep -= run;
+        if (right != nullptr)
+        {
+            right->takeBackSections (cascade, 1, activeRight, numRight);
+            right->samplesUntilStep -= run;
+        }
+        done += run;
     }
 }
 

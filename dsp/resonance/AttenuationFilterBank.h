@@ -88,6 +88,8 @@ private:
     void advanceGlide() noexcept;
     static bool isIdle (const Section& section) noexcept;
     int startGlideStep() noexcept;
+    static void runSections (AttenuationFilterBank& left, float* leftSamples, AttenuationFilterBank* right, float* rightSamples,
+                             int numSamples) noexcept;
     int lendSections (CascadeKernels::StereoCascade& cascade, int channel, std::array<Section*, numSections>& active) noexcept;
     void takeBackSections (const CascadeKernels::StereoCascade& cascade, int channel,
                            const std::array<Section*, numSections>& active, int numActive) noexcept;

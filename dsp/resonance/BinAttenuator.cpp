@@ -30,13 +30,21 @@ void BinAttenuator::prepare (double newSampleRate, int newFftSize, int hopSize)
     gains.assign (numBins, 1.0f);
     harshnessDb.assign (numBins, 0.0f);
     BinKernels::selectInstructionSet();
-    setSettings (settings);
+    updateDetectionCoefficients();
     reset();
 }
 
 void BinAttenuator::setSettings (const SuppressorSettings& newSettings) noexcept
 {
+    // Settings arrive every block; the exponentials follow only a change of the times.
+    const auto timesChanged = newSettings.attackMs != settings.attackMs || newSettings.releaseMs != settings.releaseMs;
     settings = newSettings;
+    if (timesChanged)
+        updateDetectionCoefficients();
+}
+
+void BinAttenuator::updateDetectionCoefficients() noexcept
+{
     attackCoeff = smoothingCoeff (hopMs, std::max ((double) settings.attackMs, 1.0));
     releaseCoeff = smoothingCoeff (hopMs, std::max ((double) settings.releaseMs, 1.0));
 }

@@ -41,6 +41,7 @@ public:
 private:
     float judge (const std::complex<float>* bins, float* harshnessOnlyDb) noexcept;
     void updateHarshness() noexcept;
+    void updateDetectionCoefficients() noexcept;
     ResonanceDetector::FrameSettings resonanceFrameSettings() const noexcept;
     std::pair<float, float> harshnessBandEdges() const noexcept;
 

@@ -93,13 +93,7 @@ void STFTProcessor::analyse (const float* input, int numSamples, const FrameCall
     {
         done += pushInput (input + done, numSamples - done);
         if (hopCounter == hopSize)
-        {
-            hopCounter = 0;
-            auto* frame = fft.getSamples();
-            windowOldestFirst (frame);
-            fft.forward();
-            frameCallback (fft.getBins(), numBins);
-        }
+            analyseFrame (frameCallback);
     }
 }
 
@@ -115,16 +109,19 @@ int STFTProcessor::pushInput (const float* input, int numSamples) noexcept
     return run;
 }
 
-void STFTProcessor::runFrame (const FrameCallback& frameCallback) noexcept
+void STFTProcessor::analyseFrame (const FrameCallback& frameCallback) noexcept
 {
     hopCounter = 0;
-
-    auto* frame = fft.getSamples();
-    windowOldestFirst (frame);
+    windowOldestFirst (fft.getSamples());
     fft.forward();
     frameCallback (fft.getBins(), numBins);
+}
+
+void STFTProcessor::runFrame (const FrameCallback& frameCallback) noexcept
+{
+    analyseFrame (frameCallback);
     fft.inverse();
-    overlapAdd (frame);
+    overlapAdd (fft.getSamples());
     releaseHop();
 }
 

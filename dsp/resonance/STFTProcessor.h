@@ -44,6 +44,7 @@ public:
 
 private:
     void buildWindows();
+    void analyseFrame (const FrameCallback& frameCallback) noexcept;
     void runFrame (const FrameCallback& frameCallback) noexcept;
     int pushInput (const float* input, int numSamples) noexcept;
     void windowOldestFirst (float* frame) const noexcept;
