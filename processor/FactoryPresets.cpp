@@ -15,69 +15,69 @@ std::vector<FactoryPresets::Preset> buildTable()
     return {
         {"Clean Wide Rhythm",
          {{id::width, 0.8f}, {id::widenerMode, legacy}, {id::quality, studio}, {id::resonanceAmount, 0.25f}, // the ring of a clean DI's body resonances
-          {"outputTrimManual", on},
+          {id::outputTrimManual, on},
           {id::outputTrim, 0.0f}}},
         {"Tight Mono-Safe Lead",
-         {{id::width, 0.45f}, {id::widenerMode, adaptive}, {id::quality, studio}, {"lowMonoManual", on}, {id::lowMono, 450.0f}, // the lead's fundamentals stay centred
-          {"monoSafetyManual", on},
+         {{id::width, 0.45f}, {id::widenerMode, adaptive}, {id::quality, studio}, {id::lowMonoManual, on}, {id::lowMono, 450.0f}, // the lead's fundamentals stay centred
+          {id::monoSafetyManual, on},
           {id::monoSafety, 1.0f}, // folds down cleanly on any PA
-          {"transientProtectManual", on},
+          {id::transientProtectManual, on},
           {id::transientProtect, 0.9f}, // picks land in the middle
-          {"motionManual", on},
+          {id::motionManual, on},
           {id::motion, 0.0f}, // a steady image, no drift
           {id::harshnessAmount, 0.3f},
-          {"outputTrimManual", on},
+          {id::outputTrimManual, on},
           {id::outputTrim, 1.0f}}},
         {"Tame Harsh High-Gain",
-         {{id::width, 0.6f}, {id::widenerMode, adaptive}, {id::quality, studio}, {"lowMonoManual", on}, {id::lowMono, 350.0f}, // palm mutes stay tight and centred
+         {{id::width, 0.6f}, {id::widenerMode, adaptive}, {id::quality, studio}, {id::lowMonoManual, on}, {id::lowMono, 350.0f}, // palm mutes stay tight and centred
           {id::resonanceAmount, 0.55f},
           {id::harshnessAmount, 0.75f},
-          {"harshnessLowHzManual", on},
+          {id::harshnessLowHzManual, on},
           {id::harshnessLowHz, 2200.0f}, // the fizz of a high-gain amp
-          {"harshnessHighHzManual", on},
+          {id::harshnessHighHzManual, on},
           {id::harshnessHighHz, 9000.0f}, // leaves the top air alone
-          {"outputTrimManual", on},
+          {id::outputTrimManual, on},
           {id::outputTrim, 1.2f}}},
         {"Subtle Studio Polish",
-         {{id::width, 0.4f}, {id::widenerMode, legacy}, {id::quality, studio}, {id::resonanceAmount, 0.3f}, {id::harshnessAmount, 0.2f}, {"outputTrimManual", on}, {id::outputTrim, 0.6f}}},
+         {{id::width, 0.4f}, {id::widenerMode, legacy}, {id::quality, studio}, {id::resonanceAmount, 0.3f}, {id::harshnessAmount, 0.2f}, {id::outputTrimManual, on}, {id::outputTrim, 0.6f}}},
         {"Live Safe Low Latency",
          {{id::width, 0.45f}, {id::widenerMode, adaptive}, {id::quality, live},
           // Both amounts stay at zero: without the spectral stage the plug-in adds no latency.
           {id::resonanceAmount, 0.0f},
           {id::harshnessAmount, 0.0f},
-          {"monoSafetyManual", on},
+          {id::monoSafetyManual, on},
           {id::monoSafety, 0.85f}, // many stages are mono
-          {"outputTrimManual", on},
+          {id::outputTrimManual, on},
           {id::outputTrim, 0.0f}}},
         {"Huge Ambient Clean",
-         {{id::width, 1.0f}, {id::widenerMode, legacy}, {id::quality, studio}, {"motionManual", on}, {id::motion, 0.6f}, // slow movement for pads and swells
-          {"transientProtectManual", on},
+         {{id::width, 1.0f}, {id::widenerMode, legacy}, {id::quality, studio}, {id::motionManual, on}, {id::motion, 0.6f}, // slow movement for pads and swells
+          {id::transientProtectManual, on},
           {id::transientProtect, 0.5f}, // attacks may spread too
           {id::resonanceAmount, 0.2f},
-          {"outputTrimManual", on},
+          {id::outputTrimManual, on},
           {id::outputTrim, -0.8f}}},
         {"Funk Chop Spread",
-         {{id::width, 0.6f}, {id::widenerMode, adaptive}, {id::quality, live}, {"transientProtectManual", on}, {id::transientProtect, 1.0f}, // chops hit dead centre, then bloom
-          {"bodyWidthManual", on},
+         {{id::width, 0.6f}, {id::widenerMode, adaptive}, {id::quality, live}, {id::transientProtectManual, on}, {id::transientProtect, 1.0f}, // chops hit dead centre, then bloom
+          {id::bodyWidthManual, on},
           {id::bodyWidth, 0.3f},
-          {"presenceWidthManual", on},
+          {id::presenceWidthManual, on},
           {id::presenceWidth, 0.8f},
           {id::harshnessAmount, 0.25f},
-          {"outputTrimManual", on},
+          {id::outputTrimManual, on},
           {id::outputTrim, 0.8f}}},
         {"Doubled Crunch Rhythm",
-         {{id::width, 0.9f}, {id::widenerMode, adaptive}, {id::quality, studio}, {"depthManual", on}, {id::depth, 0.9f}, {"bodyWidthManual", on}, {id::bodyWidth, 0.85f}, // a thick, double-tracked body
-          {"lowMonoManual", on},
+         {{id::width, 0.9f}, {id::widenerMode, adaptive}, {id::quality, studio}, {id::depthManual, on}, {id::depth, 0.9f}, {id::bodyWidthManual, on}, {id::bodyWidth, 0.85f}, // a thick, double-tracked body
+          {id::lowMonoManual, on},
           {id::lowMono, 220.0f},
           {id::resonanceAmount, 0.4f},
           {id::harshnessAmount, 0.4f},
-          {"outputTrimManual", on},
+          {id::outputTrimManual, on},
           {id::outputTrim, 0.8f}}},
         {"Mono Resonance Clean-Up",
          {{id::width, 0.0f}, {id::quality, studio}, // width 0 takes the widener, trim and all, out of the path
           {id::resonanceAmount, 0.7f},
           {id::harshnessAmount, 0.2f},
-          {"outputTrimManual", on},
+          {id::outputTrimManual, on},
           {id::outputTrim, 0.0f}}},
     };
 }
